@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the native tier (sanitizers), the Win32 tier under
+# Wine, and a short run of each fuzzer. Exits non-zero on any failure.
+set -u
+cd "$(dirname "$0")/.."
+bash scripts/bootstrap.sh || exit 1
+JOBS="${JOBS:-2}"
+status=0
+passed=0
+failed=0
+log=build/test-logs
+mkdir -p "$log"
+
+count() {  # adds the counts of a ctest log to the totals
+  local line
+  line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$1" | tail -1)
+  if [ -n "$line" ]; then
+    local f t
+    f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
+    t=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/')
+    passed=$((passed + t - f)); failed=$((failed + f))
+  fi
+}
+
+tier() {  # tier NAME CONFIGURE-ARGS... ; builds build/NAME and runs its tests
+  local name="$1"; shift
+  echo "=== $name tier ==="
+  if ! cmake -S . -B "build/$name" "$@" >"$log/$name-configure.log" 2>&1; then
+    cat "$log/$name-configure.log"; echo "$name: configure failed"; status=1; return
+  fi
+  if ! cmake --build "build/$name" -j "$JOBS" >"$log/$name-build.log" 2>&1; then
+    grep -E "error|Error" "$log/$name-build.log" | head -50; echo "$name: build failed"; status=1; return
+  fi
+  local runner=()
+  if [ "$name" = win32 ]; then runner=(scripts/wine-session.sh "build/$name"); fi
+  "${runner[@]}" ctest --test-dir "build/$name" --output-on-failure -j "$JOBS" 2>&1 | tee "$log/$name-ctest.log"
+  if [ "${PIPESTATUS[0]}" -ne 0 ]; then status=1; fi
+  count "$log/$name-ctest.log"
+}
+
+tier native -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON
+tier win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+if command -v clang++ >/dev/null; then
+  tier fuzz -DCMAKE_BUILD_TYPE=Debug -DQX_FUZZ=ON -DQX_SANITIZE=OFF \
+       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+fi
+
+echo
+echo "all tiers: $passed passed, $failed failed"
+exit $status

@@ -1,0 +1,51 @@
+# Sourced by the Wine wrappers: a private prefix in the build tree, quiet Wine,
+# and a 32-bit prefix made once (under a lock, as tests may start together).
+# Needs QX_BUILD_DIR (the win32 build tree).
+export WINEPREFIX="${WINEPREFIX_OVERRIDE:-$QX_BUILD_DIR/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+export WINEARCH=win32
+
+qx_wine_prefix() {
+  if [ -f "$WINEPREFIX/.qx-ready" ]; then return 0; fi
+  mkdir -p "$QX_BUILD_DIR"
+  (
+    flock 9
+    if [ ! -f "$WINEPREFIX/.qx-ready" ]; then
+      echo "wine: making a private prefix in $WINEPREFIX" >&2
+      wineboot -i >/dev/null 2>&1 || true
+      wineserver -w
+      touch "$WINEPREFIX/.qx-ready"
+    fi
+  ) 9>"$QX_BUILD_DIR/.wineprefix.lock"
+}
+
+# Starts Xvfb on a free display when there is none; sets QX_XVFB_PID.
+qx_start_display() {
+  QX_XVFB_PID=""
+  if [ -n "${DISPLAY:-}" ]; then return 0; fi
+  local n
+  for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then
+      Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+      QX_XVFB_PID=$!
+      local i
+      for i in $(seq 1 50); do
+        if [ -e "/tmp/.X11-unix/X$n" ]; then break; fi
+        sleep 0.1
+      done
+      export DISPLAY=":$n"
+      return 0
+    fi
+  done
+  echo "wine: no free X display number" >&2
+  return 1
+}
+
+qx_stop_display() {
+  if [ -n "${QX_XVFB_PID:-}" ]; then
+    kill "$QX_XVFB_PID" 2>/dev/null || true
+    wait "$QX_XVFB_PID" 2>/dev/null || true
+    QX_XVFB_PID=""
+  fi
+}

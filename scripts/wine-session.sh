@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# wine-session.sh BUILD_DIR COMMAND [ARGS...]
+# Runs COMMAND (usually ctest) with one display and one warm wineserver for all
+# the Windows programs it starts; stops exactly what it started afterwards.
+set -u
+export QX_BUILD_DIR="$(cd "$1" && pwd)"; shift
+. "$(dirname "$0")/wine-env.sh"
+qx_wine_prefix
+qx_start_display || exit 1
+wineserver -p 2>/dev/null &   # persistent until wineserver -k below
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  qx_stop_display
+}
+trap cleanup EXIT
+"$@"
