@@ -1,0 +1,51 @@
+#pragma once
+// The one place through which a program shows a message box, runs a modal
+// dialog or calls help. Tests replace the handler to script the answer and to
+// record what was asked; outside tests the real thing is shown.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+namespace fw {
+
+struct MessageBoxCall {
+  HWND owner;
+  std::string text;
+  std::string caption;
+  UINT type;  // MB_* buttons | icon | flags, exactly as asked
+};
+using MessageBoxHandler = std::function<int(const MessageBoxCall&)>;
+
+// Shows a message box (MessageBoxA) unless a handler is set; returns IDOK, IDYES, ...
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+// Replaces the handler; an empty handler restores the real message box. Returns the old one.
+MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+struct DialogCall {
+  HWND owner;
+  int templateId;     // resource id of the dialog template
+  HWND dialog;        // the dialog window when the handler runs it live, else 0
+};
+// A dialog handler decides what a modal dialog returns. It is called with the
+// dialog already created (hidden) and initialised, so it may read or set its
+// controls through DialogCall::dialog before returning the end code (IDOK, ...).
+using DialogHandler = std::function<INT_PTR(const DialogCall&)>;
+
+// Runs a modal dialog (DialogBoxParamA) unless a handler is set.
+INT_PTR RunModalDialog(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc, LPARAM param);
+DialogHandler SetDialogHandler(DialogHandler handler);
+
+struct HelpCall {
+  HWND owner;
+  std::string file;
+  UINT command;  // HELP_* command
+  ULONG_PTR data;
+};
+using HelpHandler = std::function<BOOL(const HelpCall&)>;
+
+// Calls WinHelpA unless a handler is set.
+BOOL CallHelp(HWND owner, const char* file, UINT command, ULONG_PTR data);
+HelpHandler SetHelpHandler(HelpHandler handler);
+
+}  // namespace fw
