@@ -1,5 +1,7 @@
 #include "fw/Seams.h"
 
+#include <commdlg.h>
+
 #include <utility>
 
 namespace fw {
@@ -42,8 +44,10 @@ INT_PTR CALLBACK ScriptedDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
     INT_PTR answer = DialogSlot()(call);
     // Let the dialog's own handler see the button, as a click would.
     if (answer == IDOK || answer == IDCANCEL) {
-      if (scripted->realProc) scripted->realProc(dlg, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
-      if (IsWindow(dlg) && GetPropA(dlg, "fw.ended") == nullptr) EndDialog(dlg, answer);
+      if (scripted->realProc)
+        scripted->realProc(dlg, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+      // A dialog that refused to close (its validation failed) is cancelled.
+      if (IsWindow(dlg) && GetPropA(dlg, "fw.ended") == nullptr) EndDialog(dlg, IDCANCEL);
     } else {
       EndDialog(dlg, answer);
     }
@@ -66,8 +70,7 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
   return std::exchange(MessageBoxSlot(), std::move(handler));
 }
 
-INT_PTR RunModalDialog(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc,
-                       LPARAM param) {
+INT_PTR RunModalDialog(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc, LPARAM param) {
   if (!DialogSlot()) {
     return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, proc, param);
   }
@@ -78,6 +81,37 @@ INT_PTR RunModalDialog(HINSTANCE instance, int templateId, HWND owner, DLGPROC p
 
 DialogHandler SetDialogHandler(DialogHandler handler) {
   return std::exchange(DialogSlot(), std::move(handler));
+}
+
+namespace {
+FileDialogHandler& FileDialogSlot() {
+  static FileDialogHandler handler;
+  return handler;
+}
+}  // namespace
+
+bool RunFileDialog(FileDialogCall& call) {
+  if (FileDialogSlot()) return FileDialogSlot()(call);
+  char buffer[MAX_PATH] = {};
+  lstrcpynA(buffer, call.path.c_str(), sizeof buffer);
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = call.owner;
+  ofn.lpstrFilter = call.filter.empty() ? nullptr : call.filter.c_str();
+  ofn.lpstrFile = buffer;
+  ofn.nMaxFile = sizeof buffer;
+  ofn.lpstrDefExt = call.defaultExt.empty() ? nullptr : call.defaultExt.c_str();
+  ofn.lpstrTitle = call.title.empty() ? nullptr : call.title.c_str();
+  ofn.Flags =
+      OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (call.open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
+  BOOL ok = call.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
+  if (!ok) return false;
+  call.path = buffer;
+  return true;
+}
+
+FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
+  return std::exchange(FileDialogSlot(), std::move(handler));
 }
 
 BOOL CallHelp(HWND owner, const char* file, UINT command, ULONG_PTR data) {

@@ -24,8 +24,8 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
 
 struct DialogCall {
   HWND owner;
-  int templateId;     // resource id of the dialog template
-  HWND dialog;        // the dialog window when the handler runs it live, else 0
+  int templateId;  // resource id of the dialog template
+  HWND dialog;     // the dialog window when the handler runs it live, else 0
 };
 // A dialog handler decides what a modal dialog returns. It is called with the
 // dialog already created (hidden) and initialised, so it may read or set its
@@ -35,6 +35,21 @@ using DialogHandler = std::function<INT_PTR(const DialogCall&)>;
 // Runs a modal dialog (DialogBoxParamA) unless a handler is set.
 INT_PTR RunModalDialog(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc, LPARAM param);
 DialogHandler SetDialogHandler(DialogHandler handler);
+
+struct FileDialogCall {
+  HWND owner;
+  bool open;           // Open (true) or Save As (false)
+  std::string path;    // in: the proposed name; out: the chosen one
+  std::string filter;  // pairs of zero-terminated strings
+  std::string defaultExt;
+  std::string title;
+};
+using FileDialogHandler = std::function<bool(FileDialogCall&)>;
+
+// Shows the common Open or Save As dialog unless a handler is set; true with
+// call.path set when the user chose a file.
+bool RunFileDialog(FileDialogCall& call);
+FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 
 struct HelpCall {
   HWND owner;

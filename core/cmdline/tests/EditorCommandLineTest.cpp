@@ -25,8 +25,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Handle 17 and a quoted path with spaces.
         Case{"-!17 -F\"C:\\My Scripts\\a b.qxs\"", 17, "C:\\My Scripts\\a b.qxs"},
         // Either order; an unquoted name ends at the first space.
-        Case{"-Fc:\\x.qxs -!5", 5, "c:\\x.qxs"},
-        Case{"-fc:\\x.qxs more words", 0, "c:\\x.qxs"},
+        Case{"-Fc:\\x.qxs -!5", 5, "c:\\x.qxs"}, Case{"-fc:\\x.qxs more words", 0, "c:\\x.qxs"},
         // "-!" without digits, or no "-!" at all: handle 0.
         Case{"-!", 0, ""}, Case{"-!abc", 0, ""}, Case{"", 0, ""}, Case{"hello world", 0, ""},
         // Digits stop at the first non-digit.
@@ -37,8 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"-F\"a b", 0, "a b"},
         // The scan resumes after the option letter, so an option inside a name counts.
         Case{"-F\"c:\\dir-!77\\s.qxs\" -!3", 3, "c:\\dir-!77\\s.qxs"},
-        Case{"-Fc:\\dir-!77\\s.qxs", 77, "c:\\dir-!77\\s.qxs"},
-        Case{"-Fa-Fb", 0, "b"},
+        Case{"-Fc:\\dir-!77\\s.qxs", 77, "c:\\dir-!77\\s.qxs"}, Case{"-Fa-Fb", 0, "b"},
         // The last "-!" wins; the value wraps modulo 2^32 like a 32-bit register.
         Case{"-!1 -!2", 2, ""}, Case{"-!4294967297", 1, ""}));
 

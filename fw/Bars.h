@@ -1,0 +1,78 @@
+#pragma once
+// Toolbar and status bar on the common controls. Their buttons and panes take
+// their state from the command targets' enabling rules while the program idles.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "fw/Wnd.h"
+
+namespace fw {
+
+class CFrameWnd;
+
+class CControlBar : public CWnd {
+ public:
+  bool IsVisible() const { return m_hWnd && (GetWindowLongA(m_hWnd, GWL_STYLE) & WS_VISIBLE); }
+  void Show(bool show) { ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE); }
+  // Refreshes every element from the enabling rules of `target`.
+  virtual void UpdateCmdUI(CFrameWnd* target) = 0;
+  UINT BarId() const { return m_barId; }
+
+ protected:
+  UINT m_barId = 0;
+};
+
+class CToolBar : public CControlBar {
+ public:
+  // Creates the bar at the top of the frame (id = bar id).
+  bool Create(CWnd* parent, UINT barId = 59392);
+  // Loads the button pictures (16 x 15 cells, light grey as background).
+  bool LoadBitmap(UINT bitmapId);
+  // Sets the buttons: command ids in order, ID_SEPARATOR (0) for a gap. Each
+  // button's picture is the next cell of the bitmap.
+  bool SetButtons(const UINT* ids, int count);
+  int ButtonCount() const { return static_cast<int>(m_ids.size()); }
+  UINT ButtonId(int index) const { return m_ids[index]; }
+  // The index of the button under a client point, -1 for none or a separator.
+  int HitTest(POINT client) const;
+  bool IsButtonEnabled(UINT id) const;
+  void UpdateCmdUI(CFrameWnd* target) override;
+
+ private:
+  std::vector<UINT> m_ids;
+  HBITMAP m_bitmap = nullptr;
+  int m_images = 0;
+};
+
+class CStatusBar : public CControlBar {
+ public:
+  bool Create(CWnd* parent, UINT barId = 59393);
+  // Panes by id; each pane's width is that of its string (the sample text).
+  // ID_SEPARATOR (0) as the first id makes the stretching message pane.
+  bool SetIndicators(const UINT* ids, int count);
+  void SetPaneText(int index, const std::string& text);
+  std::string GetPaneText(int index) const;  // the stored text, shown or not
+  bool IsPaneShown(int index) const;
+  int CommandToIndex(UINT id) const;
+  void SetPaneStretch(int index, int minWidth);
+  void SetFont(HFONT font);
+  void UpdateCmdUI(CFrameWnd* target) override;
+  void RecalcWidths();
+
+ private:
+  struct Pane {
+    UINT id;
+    std::string sample;  // text that sets the width and shows while the pane is enabled
+    std::string text;
+    int width;
+    bool stretch;
+    bool shown;  // false while the pane's rule disables it (blank)
+  };
+  std::vector<Pane> m_panes;
+  HFONT m_font = nullptr;
+};
+
+}  // namespace fw

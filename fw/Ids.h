@@ -1,0 +1,48 @@
+#pragma once
+// Standard command, control and string ids of the framework. The programs'
+// own commands start at 32768.
+
+// File
+#define ID_FILE_NEW 57600
+#define ID_FILE_OPEN 57601
+#define ID_FILE_CLOSE 57602
+#define ID_FILE_SAVE 57603
+#define ID_FILE_SAVE_AS 57604
+#define ID_FILE_PRINT_SETUP 57606
+#define ID_FILE_PRINT 57607
+#define ID_FILE_MRU_FILE1 57616
+#define ID_FILE_MRU_FILE4 57619
+// Edit
+#define ID_EDIT_CLEAR 57632
+#define ID_EDIT_COPY 57634
+#define ID_EDIT_CUT 57635
+#define ID_EDIT_FIND 57636
+#define ID_EDIT_PASTE 57637
+#define ID_EDIT_REPLACE 57641
+#define ID_EDIT_SELECT_ALL 57642
+#define ID_EDIT_UNDO 57643
+// Application and help
+#define ID_APP_ABOUT 57664
+#define ID_APP_EXIT 57665
+#define ID_HELP_INDEX 57666
+#define ID_HELP_USING 57667
+#define ID_CONTEXT_HELP 57668
+#define ID_HELP 57669
+// Bars and panes
+#define ID_VIEW_TOOLBAR 59392
+#define ID_VIEW_STATUS_BAR 59393
+#define AFX_IDW_TOOLBAR 59392
+#define AFX_IDW_STATUS_BAR 59393
+#define AFX_IDW_PANE_FIRST 59648
+#define ID_SEPARATOR 0
+// Strings
+#define AFX_IDS_APP_TITLE 57344
+#define AFX_IDS_IDLEMESSAGE 57345
+#define AFX_IDS_UNTITLED 61443
+#define AFX_IDP_ASK_TO_SAVE 61457
+#define AFX_IDP_PARSE_INT 61712
+#define AFX_IDP_PARSE_INT_RANGE 61714
+#define AFX_IDP_PARSE_STRING_SIZE 61716
+#define AFX_IDP_FAILED_TO_OPEN_DOC 61697
+#define AFX_IDP_FAILED_TO_SAVE_DOC 61698
+#define AFX_IDS_ALLFILTER 61446
