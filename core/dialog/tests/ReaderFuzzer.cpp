@@ -1,0 +1,54 @@
+// Any byte string: reading terminates without fault, respects the limits, and what
+// was read writes back to a text that reads back to the same text.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/dialog/Reader.h"
+#include "core/dialog/Writer.h"
+
+namespace {
+
+using namespace qx::dlg;
+
+class YesHost : public DialogReadHost {
+ public:
+  bool AskContinue(const ReaderMessage&) override { return true; }
+};
+
+std::string ReadWrite(const std::string& text, const DialogUnits& u) {
+  DlgModel m;
+  YesHost host;
+  ReadResult r = ReadDialogText(text, m, u, host);
+  for (size_t i = 0; i < m.controls.size(); ++i) {
+    const DlgControlData& c = *m.controls[i];
+    if (c.comment.size() > kMaxComment) abort();
+    if (c.caption.size() > kMaxItem || c.name.size() > kMaxItem) abort();
+    if (i > 0 && (c.kind < kPushButton || c.kind > kPicture)) abort();
+  }
+  if (const DlgBoxData* box = m.dialogBox()) {
+    if (box->name.size() > kMaxDialogName || box->buttonGroup.size() > kMaxStatementWord) abort();
+  }
+  if (m.currentOptionGroup.size() > kMaxStatementWord) abort();
+  std::optional<std::string> out;
+  if (r.dialogBoxRead) {
+    m.SelectDialogBox();
+    out = WriteWholeDialog(m, u);
+  } else {
+    out = WriteSelectedControls(m, u);
+  }
+  return out ? *out : std::string();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 20000) return 0;
+  std::string text(reinterpret_cast<const char*>(data), size);
+  DialogUnits u;  // 6, 13
+  std::string once = ReadWrite(text, u);
+  std::string twice = ReadWrite(once, u);
+  if (once != twice) abort();
+  return 0;
+}
