@@ -45,6 +45,19 @@ void CutWord(std::string& s, size_t limit) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
 }
 
+// A word taken as literal text (a number given as a caption): quotes in it are
+// doubled, as in a quoted string, so that it is written between quotes and read
+// back as the same characters.
+std::string AsLiteral(const std::string& word) {
+  std::string out;
+  out.reserve(word.size());
+  for (char c : word) {
+    out += c;
+    if (c == '"') out += '"';
+  }
+  return out;
+}
+
 enum class ItemType { None, Empty, Comment, String, Word, Name, Number };
 
 struct Item {
@@ -244,8 +257,8 @@ bool TakeCaption(const Item& it, std::string& text, bool& expression, bool& quot
       expression = true;
       return true;
     case ItemType::Number:
-      text = it.text;
-      CutWord(text, kMaxItem);
+      text = AsLiteral(it.text);
+      CutQuoted(text, kMaxItem);
       expression = false;
       return true;
     case ItemType::Empty:
@@ -429,18 +442,20 @@ bool ParseControlForm(DlgControlData& c, const std::string& rest, const DialogUn
       break;
   }
 
+  // A "." with no name after it is not taken: the element keeps its default name.
+  // An empty name is left out when written, so taking it would not read back (and
+  // lists, whose name is required, would then fail).
   size_t beforeName = sc.pos;
   Item name = sc.Next();
-  if (name.type == ItemType::Name) {
+  bool named = name.type == ItemType::Name && !name.text.empty();
+  if (named) {
     c.name = name.text;
     CutWord(c.name, kMaxItem);
     last = sc.pos;
   } else {
     sc.pos = beforeName;
   }
-  // A list without a name cannot be written back in a readable form (the name is
-  // left out when empty), so an empty name counts as missing.
-  if (c.IsListFamily() && (name.type != ItemType::Name || c.name.empty())) return false;
+  if (c.IsListFamily() && !named) return false;
 
   c.comment = sc.TrailingComment(last);
   c.rect = PixelRect{units.ToPixelsX(v[0]), units.ToPixelsY(v[1]), units.ToPixelsX(v[2]),
@@ -658,7 +673,8 @@ class TextReader {
           break;
         case ItemType::Number:
         case ItemType::Name:
-          CutWord(it.text, kMaxItem);
+          it.text = AsLiteral(it.text);
+          CutQuoted(it.text, kMaxItem);
           box->expression = false;
           break;
         default:

@@ -16,6 +16,37 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
   return true;
 }
 
+// Names are written as bare words. A name read from a quoted string may hold what a
+// bare word cannot (blanks, TABs, commas, or a "_", which would continue the line);
+// such a name is written as a quoted string instead, which reads back the same.
+// Quotes in a name read from a quoted string come in doubled pairs; a name with a
+// lone quote came from a bare word and is written bare again.
+bool NeedsQuotes(const std::string& name) {
+  if (name.find_first_of(" \t,_") == std::string::npos) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (name[i] != '"') continue;
+    if (i + 1 < name.size() && name[i + 1] == '"') {
+      ++i;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// "." + name for "ButtonGroup" and "OptionGroup"; the reader drops a leading "."
+// from the word, quoted or not.
+void AppendGroupName(std::string& out, const std::string& name) {
+  if (NeedsQuotes(name)) {
+    out += "\".";
+    out += name;
+    out += '"';
+  } else {
+    out += '.';
+    out += name;
+  }
+}
+
 void AppendQuoted(std::string& out, const std::string& text) {
   out += '"';
   out += text;
@@ -60,7 +91,11 @@ std::string DialogBoxDefinition(const DlgControlData& c, const DialogUnits& u) {
   std::string out = "\t";
   out += c.keyword;
   out += ' ';
-  out += c.name;
+  if (c.name.empty() || NeedsQuotes(c.name)) {
+    AppendQuoted(out, c.name);
+  } else {
+    out += c.name;
+  }
   out += ' ';
   out += std::to_string(u.ToUnitsX(c.rect.width));
   out += ", ";
@@ -166,8 +201,8 @@ std::optional<std::string> WriteWholeDialog(const DlgModel& model, const DialogU
     const DlgControlData& c = *model.controls[i];
     written[i] = true;
     if (c.kind == kOptionButton) {
-      out += "\t\tOptionGroup .";
-      out += c.optionGroup;
+      out += "\t\tOptionGroup ";
+      AppendGroupName(out, c.optionGroup);
       out += "\r\n\t\t\t";
       out += GetDefinition(c, u);
       out += "\r\n";
@@ -184,8 +219,8 @@ std::optional<std::string> WriteWholeDialog(const DlgModel& model, const DialogU
     }
     if (c.IsPushButton() && !buttonGroupWritten) {
       buttonGroupWritten = true;
-      out += "\t\tButtonGroup .";
-      out += box->buttonGroup;
+      out += "\t\tButtonGroup ";
+      AppendGroupName(out, box->buttonGroup);
       out += "\r\n";
     }
     out += "\t\t";

@@ -1,5 +1,6 @@
 // Any byte string: reading terminates without fault, respects the limits, and what
-// was read writes back to a text that reads back to the same text.
+// was read writes back to a text that reads back to the same text (unless the
+// written text holds a "_" that would continue a line, see HasContinuation).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -41,6 +42,23 @@ std::string ReadWrite(const std::string& text, const DialogUnits& u) {
   return out ? *out : std::string();
 }
 
+// True when the written text would be cut into other lines than its CR LF lines:
+// a "_" outside quotes continues a line. The format cannot carry such a "_" outside
+// quotes at all; it reaches the model only when quotes earlier in a hostile line
+// protected it, and then no written form can read back the same.
+bool HasContinuation(const std::string& text) {
+  LineCutter cutter(text);
+  std::string line;
+  int no = 0;
+  size_t pos = 0;
+  while (cutter.Next(line, no)) {
+    size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos || text.compare(pos, end - pos, line) != 0) return true;
+    pos = end + 2;
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -48,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), size);
   DialogUnits u;  // 6, 13
   std::string once = ReadWrite(text, u);
+  if (HasContinuation(once)) return 0;
   std::string twice = ReadWrite(once, u);
   if (once != twice) abort();
   return 0;

@@ -172,6 +172,10 @@ INSTANTIATE_TEST_SUITE_P(
                       1},
         StatementCase{"huge numbers are clamped", "Text 1, 2, 99999999999999999999, 4, \"a\"",
                       "Text 1, 2, 1431655765, 4, \"a\", .label1\r\n", 0},
+        StatementCase{"a number caption keeps its quote readable", "Text 1,2,3,4, 45\"x",
+                      "Text 1, 2, 3, 4, \"45\"\"x\", .label1\r\n", 0},
+        StatementCase{"a dot alone keeps the default name", "OptionButton 1,2,3,4,\"o\", .",
+                      "OptionButton 1, 2, 3, 4, \"o\", .optionButton1\r\n", 0},
         StatementCase{"two of a kind are numbered", "Text 1,2,3,4,\"a\"\r\nText 1,2,3,4,\"b\"",
                       "Text 1, 2, 3, 4, \"a\", .label1\r\nText 1, 2, 3, 4, \"b\", .label2\r\n",
                       0}));

@@ -140,6 +140,25 @@ TEST_F(WriterFixture, OptionButtonsOfAGroupAreGatheredAtTheFirst) {
   EXPECT_EQ(again, ReadAndWrite(again));
 }
 
+// Names read from quoted strings that a bare word cannot carry are written quoted,
+// so that the text reads back the same.
+TEST(RoundTrip, QuotedNamesStayReadable) {
+  const std::string text =
+      "Begin Dialog \"My Dlg\" 100, 50\r\nButtonGroup \"my buttons\"\r\n"
+      "OptionGroup \"opt_1, b\"\r\nOKButton 1,2,3,4\r\nOptionButton 1,2,3,4,\"o\"\r\n";
+  const std::string once = ReadAndWrite(text);
+  EXPECT_EQ(
+      "\tBegin Dialog \"My Dlg\" 100, 50 \r\n\t\tCaption \"Dialog Box\"\r\n"
+      "\t\t'$CStrings Save\r\n\t\tButtonGroup \".my buttons\"\r\n"
+      "\t\tOKButton 1, 2, 3, 4, .okButton\r\n\t\tOptionGroup \".opt_1, b\"\r\n"
+      "\t\t\tOptionButton 1, 2, 3, 4, \"o\", .optionButton1\r\n"
+      "\t\t'$CStrings Restore\r\n\tEnd Dialog\r\n",
+      once);
+  EXPECT_EQ(once, ReadAndWrite(once));
+  // Ordinary names stay bare words.
+  EXPECT_EQ(WorkedExample(), ReadAndWrite(WorkedExample()));
+}
+
 TEST_F(WriterFixture, SelectedControlsInListOrder) {
   DlgControlData& a = Add(kText);
   Add(kText);
