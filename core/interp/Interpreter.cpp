@@ -1,0 +1,895 @@
+#include "core/interp/Interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace qx::interp {
+
+struct Interpreter::Frame {
+  const Procedure* proc = nullptr;
+  int procIndex = -1;
+  // Own copies of the arguments first, then the locals, then the function result.
+  std::vector<Value> slots;
+  std::vector<Value*> params;  // where each argument lives: a slot, or the caller's storage
+  uint32_t serial = 0;
+  int line = 0;
+  int64_t storage = 0;  // values allocated for this call's locals
+};
+
+namespace {
+
+struct StopSignal {};
+struct EndSignal {};
+
+enum class Flow : uint8_t { Normal, ExitFor, ExitDo, ExitProc };
+enum class StepMode : uint8_t { None, Into, Over, Out };
+
+constexpr int64_t kMaxRunStorage = 4 * kMaxStorageElements;  // values of a whole run
+
+std::string PrintText(const Value& v) {
+  switch (v.kind) {
+    case Kind::Null:
+      return "Null";
+    case Kind::Object:
+      return "Nothing";
+    case Kind::Array:
+    case Kind::Record:
+    case Kind::Missing:
+      Fail(kErrTypeMismatch);
+    default:
+      return ToText(v);
+  }
+}
+
+}  // namespace
+
+std::string DisplayText(const Value& v) {
+  switch (v.kind) {
+    case Kind::Null:
+      return "Null";
+    case Kind::Object:
+      return "Nothing";
+    case Kind::Missing:
+      return "Missing";
+    case Kind::Array:
+    case Kind::Record:
+      return "";
+    default:
+      return ToText(v);
+  }
+}
+
+class Runner {
+ public:
+  Runner(Interpreter& in, const RunOptions& opt)
+      : in_(in), prog_(*in.program_), opt_(opt), host_(in.host_), debug_(in.debug_) {}
+
+  RunResult Run() {
+    RunResult result;
+    char base = 0;
+    stackBase_ = reinterpret_cast<uintptr_t>(&base);
+    if (opt_.startPaused) step_ = StepMode::Into;
+    try {
+      try {
+        for (const VarDecl& g : prog_.globals)
+          in_.globals_.push_back(MakeStorage(g.shape, nullptr));
+        for (const Module& m : prog_.modules) {
+          in_.moduleVars_.emplace_back();
+          for (const VarDecl& v : m.vars)
+            in_.moduleVars_.back().push_back(MakeStorage(v.shape, nullptr));
+        }
+        if (prog_.mainProcedure < 0) {
+          result.status = RunResult::Failed;
+          result.error = Diag(1, 0, kErrNoMain, "Sub Main not defined");
+          return result;
+        }
+        const Procedure& main = prog_.procedures[static_cast<size_t>(prog_.mainProcedure)];
+        for (const Param& p : main.params)
+          if (!p.optional) {
+            result.status = RunResult::Failed;
+            result.error = Diag(main.module + 1, main.line, kErrArgNotOptional,
+                                "Sub Main cannot take arguments");
+            return result;
+          }
+        Expr call;
+        call.kind = ExprKind::Call;
+        call.index = prog_.mainProcedure;
+        call.line = main.line;
+        CallProcedure(call);
+        result.status = RunResult::Completed;
+      } catch (const std::bad_alloc&) {
+        throw ScriptError(kErrOutOfMemory, RunErrorText(kErrOutOfMemory));
+      }
+    } catch (const EndSignal&) {
+      result.status = RunResult::Ended;
+    } catch (const StopSignal&) {
+      result.status = RunResult::Stopped;
+    } catch (const ScriptError& e) {
+      result.status = RunResult::Failed;
+      int module = 1, line = 0;
+      if (!in_.frames_.empty()) {
+        module = in_.frames_.back()->proc->module + 1;
+        line = in_.frames_.back()->line;
+      }
+      result.error = Diag(module, line, e.number, e.what());
+    }
+    FlushPrint();
+    in_.frames_.clear();
+    return result;
+  }
+
+ private:
+  Diagnostic Diag(int moduleId, int line, int number, const std::string& text) {
+    Diagnostic d;
+    d.number = number;
+    d.line = line;
+    d.moduleId = moduleId;
+    if (const Module* m = prog_.moduleById(moduleId)) {
+      d.moduleName = m->name;
+      d.fileName = m->fileName;
+    }
+    d.description = text;
+    return d;
+  }
+
+  // Storage ------------------------------------------------------------------------------
+  void Budget(int64_t n, int64_t* counter) {
+    storageUsed_ += n;
+    if (counter) *counter += n;
+    if (storageUsed_ > kMaxRunStorage) Fail(kErrOutOfMemory);
+  }
+
+  Value MakeScalar(const TypeRef& t, int64_t* counter) {
+    if (t.base != BaseType::Record) {
+      Budget(1, counter);
+      return DefaultValue(t);
+    }
+    const RecordType& rt = prog_.records[static_cast<size_t>(t.recordId)];
+    Value v;
+    v.kind = Kind::Record;
+    v.record = std::make_unique<RecordData>();
+    v.record->recordId = t.recordId;
+    for (const RecordMember& m : rt.members)
+      v.record->fields.push_back(MakeStorage(m.shape, counter));
+    return v;
+  }
+
+  Value MakeStorage(const Shape& s, int64_t* counter) {
+    if (!s.isArray) return MakeScalar(s.type, counter);
+    Value v;
+    v.kind = Kind::Array;
+    v.array = std::make_unique<ArrayData>();
+    v.array->element = s.type;
+    v.array->bounds = s.bounds;
+    size_t n = 1;
+    for (const auto& b : s.bounds) n *= static_cast<size_t>(b.second - b.first + 1);
+    Budget(static_cast<int64_t>(n), counter);
+    v.array->elements.reserve(n);
+    Value proto = MakeScalar(s.type, counter);
+    if (s.type.base == BaseType::Record)
+      Budget(static_cast<int64_t>(n - 1) * static_cast<int64_t>(proto.record->fields.size()),
+             counter);
+    for (size_t k = 0; k < n; ++k) v.array->elements.push_back(proto);
+    return v;
+  }
+
+  // Copies a record into record storage of the same type without replacing the storage, so
+  // that references to its members stay valid.
+  static void CopyInto(Value& dst, const Value& src) {
+    if (dst.kind == Kind::Record && src.kind == Kind::Record) {
+      for (size_t k = 0; k < dst.record->fields.size(); ++k)
+        CopyInto(dst.record->fields[k], src.record->fields[k]);
+    } else if (dst.kind == Kind::Array && src.kind == Kind::Array) {
+      for (size_t k = 0; k < dst.array->elements.size(); ++k)
+        CopyInto(dst.array->elements[k], src.array->elements[k]);
+    } else {
+      dst = src;
+    }
+  }
+
+  void Assign(Value* dst, const TypeRef& t, const Value& v) {
+    if (t.base == BaseType::Record) {
+      if (v.kind != Kind::Record || v.record->recordId != t.recordId) Fail(kErrTypeMismatch);
+      if (dst != &v) CopyInto(*dst, v);
+      return;
+    }
+    *dst = ConvertForStorage(v, t);
+  }
+
+  Interpreter::Frame& Top() { return *in_.frames_.back(); }
+
+  Value* Slot(const VarLoc& loc, TypeRef* type) {
+    switch (loc.where) {
+      case Where::Param: {
+        Interpreter::Frame& f = Top();
+        *type = f.proc->params[static_cast<size_t>(loc.index)].shape.type;
+        return f.params[static_cast<size_t>(loc.index)];
+      }
+      case Where::Local: {
+        Interpreter::Frame& f = Top();
+        *type = f.proc->locals[static_cast<size_t>(loc.index)].shape.type;
+        return &f.slots[f.proc->params.size() + static_cast<size_t>(loc.index)];
+      }
+      case Where::Result: {
+        Interpreter::Frame& f = Top();
+        *type = f.proc->returnType;
+        return &f.slots.back();
+      }
+      case Where::Module:
+        *type = prog_.modules[static_cast<size_t>(loc.module)]
+                    .vars[static_cast<size_t>(loc.index)]
+                    .shape.type;
+        return &in_.moduleVars_[static_cast<size_t>(loc.module)][static_cast<size_t>(loc.index)];
+      case Where::Global:
+        *type = prog_.globals[static_cast<size_t>(loc.index)].shape.type;
+        return &in_.globals_[static_cast<size_t>(loc.index)];
+      case Where::None:
+        break;
+    }
+    Fail(kErrIllegalCall);
+  }
+
+  Value* LValue(const Expr& e, TypeRef* type) {
+    switch (e.kind) {
+      case ExprKind::Var:
+        return Slot(e.loc, type);
+      case ExprKind::Element: {
+        TypeRef arrType;
+        Value* arr = LValue(*e.args[0], &arrType);
+        if (arr->kind != Kind::Array || !arr->array) Fail(kErrTypeMismatch);
+        std::vector<int> idx;
+        for (size_t k = 1; k < e.args.size(); ++k)
+          idx.push_back(static_cast<int>(ToLong(Eval(*e.args[k]))));
+        Value* v = arr->array->at(idx);
+        if (!v) Fail(kErrSubscript);
+        *type = arr->array->element;
+        return v;
+      }
+      case ExprKind::Member: {
+        TypeRef recType;
+        Value* rec = LValue(*e.args[0], &recType);
+        if (rec->kind != Kind::Record || !rec->record ||
+            e.index >= static_cast<int>(rec->record->fields.size()))
+          Fail(kErrTypeMismatch);
+        *type = prog_.records[static_cast<size_t>(rec->record->recordId)]
+                    .members[static_cast<size_t>(e.index)]
+                    .shape.type;
+        return &rec->record->fields[static_cast<size_t>(e.index)];
+      }
+      default:
+        Fail(kErrIllegalCall);
+    }
+  }
+
+  // Expressions --------------------------------------------------------------------------
+  Value Eval(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::Literal:
+        return e.literal;
+      case ExprKind::Var:
+      case ExprKind::Element:
+      case ExprKind::Member: {
+        TypeRef t;
+        const Value* v = LValue(e, &t);
+        if (v->kind == Kind::Array) Fail(kErrTypeMismatch);
+        return *v;
+      }
+      case ExprKind::Binary: {
+        Value a = Eval(*e.args[0]);
+        Value b = Eval(*e.args[1]);
+        return ApplyBinary(e.op, a, b);
+      }
+      case ExprKind::Negate:
+        return ApplyNegate(Eval(*e.args[0]));
+      case ExprKind::Not:
+        return ApplyNot(Eval(*e.args[0]));
+      case ExprKind::IsNothing: {
+        Value a = Eval(*e.args[0]);
+        Value b = Eval(*e.args[1]);
+        if (a.kind != Kind::Object || b.kind != Kind::Object) Fail(kErrTypeMismatch);
+        return Value::integer(-1);  // every object of this engine is Nothing
+      }
+      case ExprKind::Builtin:
+        return CallBuiltin(e);
+      case ExprKind::Call:
+        return CallProcedure(e);
+      default:
+        Fail(kErrIllegalCall);
+    }
+  }
+
+  const Expr* Arg(const Expr& e, size_t k) { return k < e.args.size() ? e.args[k].get() : nullptr; }
+
+  std::string TextArg(const Value& v) {
+    if (v.kind == Kind::Null) Fail(kErrInvalidNull);
+    return ToText(v);
+  }
+
+  Value CallBuiltin(const Expr& e) {
+    auto id = static_cast<Builtin>(e.index);
+    std::vector<Value> a;
+    if (id != Builtin::IsMissing)
+      for (const ExprPtr& x : e.args) a.push_back(x ? Eval(*x) : Value::missing());
+    auto has = [&](size_t k) { return k < a.size() && a[k].kind != Kind::Missing; };
+    auto count = [&](const Value& v) -> size_t {
+      int64_t n = ToLong(v);
+      if (n < 0) Fail(kErrIllegalCall);
+      return static_cast<size_t>(n);
+    };
+    switch (id) {
+      case Builtin::Len:
+        if (a[0].kind == Kind::Null) return a[0];
+        return Value::longInt(static_cast<int64_t>(TextArg(a[0]).size()));
+      case Builtin::Left:
+      case Builtin::Right: {
+        if (a[0].kind == Kind::Null) return a[0];
+        std::string s = TextArg(a[0]);
+        size_t n = std::min(count(a[1]), s.size());
+        return Value::str(id == Builtin::Left ? s.substr(0, n) : s.substr(s.size() - n));
+      }
+      case Builtin::Mid: {
+        if (a[0].kind == Kind::Null) return a[0];
+        std::string s = TextArg(a[0]);
+        int64_t start = ToLong(a[1]);
+        if (start < 1) Fail(kErrIllegalCall);
+        size_t from = static_cast<size_t>(start - 1);
+        if (from >= s.size()) return Value::str("");
+        size_t n = has(2) ? count(a[2]) : s.size();
+        return Value::str(s.substr(from, n));
+      }
+      case Builtin::UCase:
+      case Builtin::LCase: {
+        if (a[0].kind == Kind::Null) return a[0];
+        std::string s = TextArg(a[0]);
+        for (char& c : s)
+          c = static_cast<char>(id == Builtin::UCase ? std::toupper(static_cast<unsigned char>(c))
+                                                     : std::tolower(static_cast<unsigned char>(c)));
+        return Value::str(std::move(s));
+      }
+      case Builtin::Trim:
+      case Builtin::LTrim:
+      case Builtin::RTrim: {
+        if (a[0].kind == Kind::Null) return a[0];
+        std::string s = TextArg(a[0]);
+        size_t b = 0, en = s.size();
+        if (id != Builtin::RTrim)
+          while (b < en && s[b] == ' ') ++b;
+        if (id != Builtin::LTrim)
+          while (en > b && s[en - 1] == ' ') --en;
+        return Value::str(s.substr(b, en - b));
+      }
+      case Builtin::Str: {
+        if (a[0].kind == Kind::Null) return a[0];
+        if (a[0].kind == Kind::String) Fail(kErrTypeMismatch);
+        std::string s = ToText(a[0].kind == Kind::Empty ? Value::integer(0) : a[0]);
+        return Value::str(s[0] == '-' ? s : " " + s);
+      }
+      case Builtin::Val:
+        return Value::dbl(ValOf(TextArg(a[0])));
+      case Builtin::Chr: {
+        int64_t c = ToLong(a[0]);
+        if (c < 0 || c > 255) Fail(kErrIllegalCall);
+        return Value::str(std::string(1, static_cast<char>(c)));
+      }
+      case Builtin::Asc: {
+        std::string s = TextArg(a[0]);
+        if (s.empty()) Fail(kErrIllegalCall);
+        return Value::integer(static_cast<unsigned char>(s[0]));
+      }
+      case Builtin::InStr: {
+        size_t k = 0;
+        int64_t start = 1;
+        if (a.size() == 3) {
+          start = ToLong(a[0]);
+          if (start < 1) Fail(kErrIllegalCall);
+          k = 1;
+        }
+        if (a[k].kind == Kind::Null || a[k + 1].kind == Kind::Null) return Value::null();
+        std::string s = TextArg(a[k]), t = TextArg(a[k + 1]);
+        if (static_cast<size_t>(start) > s.size() + 1) return Value::longInt(0);
+        size_t p = s.find(t, static_cast<size_t>(start - 1));
+        return Value::longInt(p == std::string::npos ? 0 : static_cast<int64_t>(p + 1));
+      }
+      case Builtin::Command:
+        return Value::str(opt_.command);
+      case Builtin::MsgBox: {
+        std::string prompt = TextArg(a[0]);
+        int buttons = has(1) ? static_cast<int>(ToLong(a[1])) : 0;
+        std::string title = has(2) ? TextArg(a[2]) : std::string();
+        int r = host_ ? host_->MessageBox(prompt, buttons, title) : 1;
+        return Value::integer(std::max(-32768, std::min(32767, r)));
+      }
+      case Builtin::Sleep: {
+        int64_t ms = ToLong(a[0]);
+        if (ms < 0) Fail(kErrIllegalCall);
+        while (ms > 0) {
+          if (in_.stopRequested_.load()) throw StopSignal();
+          int slice = static_cast<int>(std::min<int64_t>(ms, 50));
+          if (host_) host_->Sleep(slice);
+          ms -= slice;
+        }
+        if (in_.stopRequested_.load()) throw StopSignal();
+        return Value();
+      }
+      case Builtin::Abs:
+        if (a[0].kind == Kind::Null) return a[0];
+        return ToBool(ApplyBinary(BinOp::Lt, a[0], Value::integer(0))) ? ApplyNegate(a[0])
+                                                                       : Numeric(a[0]);
+      case Builtin::Int:
+      case Builtin::Fix: {
+        if (a[0].kind == Kind::Null) return a[0];
+        Value v = Numeric(a[0]);
+        if (v.kind == Kind::Integer || v.kind == Kind::Long) return v;
+        if (v.kind == Kind::Currency) {
+          int64_t whole = v.i / 10000 * 10000;
+          if (id == Builtin::Int && v.i < 0 && whole != v.i) whole -= 10000;
+          return Value::currency(whole);
+        }
+        double r = id == Builtin::Int ? std::floor(v.d) : std::trunc(v.d);
+        return v.kind == Kind::Single ? Value::single(r) : Value::dbl(r);
+      }
+      case Builtin::Sgn: {
+        if (a[0].kind == Kind::Null) return a[0];
+        double x = ToDouble(a[0]);
+        return Value::integer(x > 0 ? 1 : x < 0 ? -1 : 0);
+      }
+      case Builtin::CInt:
+        return ConvertForStorage(a[0], TypeRef{BaseType::Integer});
+      case Builtin::CLng:
+        return ConvertForStorage(a[0], TypeRef{BaseType::Long});
+      case Builtin::CSng:
+        return ConvertForStorage(a[0], TypeRef{BaseType::Single});
+      case Builtin::CDbl:
+        return ConvertForStorage(a[0], TypeRef{BaseType::Double});
+      case Builtin::CCur:
+        return ConvertForStorage(a[0], TypeRef{BaseType::Currency});
+      case Builtin::CStr:
+        return Value::str(TextArg(a[0]));
+      case Builtin::IsNull:
+        return Value::integer(a[0].kind == Kind::Null ? -1 : 0);
+      case Builtin::IsEmpty:
+        return Value::integer(a[0].kind == Kind::Empty ? -1 : 0);
+      case Builtin::IsMissing: {
+        TypeRef t;
+        const Value* v = LValue(*e.args[0], &t);
+        return Value::integer(v->kind == Kind::Missing ? -1 : 0);
+      }
+      case Builtin::Space: {
+        size_t n = count(a[0]);
+        if (n > kMaxStringLength) Fail(kErrStringSpace);
+        return Value::str(std::string(n, ' '));
+      }
+    }
+    Fail(kErrIllegalCall);
+  }
+
+  static Value Numeric(const Value& v) {
+    if (v.isNumeric()) return v;
+    if (v.kind == Kind::Empty) return Value::integer(0);
+    return Value::dbl(ToDouble(v));
+  }
+
+  // The number at the start of a text, 0 when there is none.
+  static double ValOf(const std::string& s) {
+    size_t p = 0;
+    while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
+    size_t b = p;
+    if (p + 1 < s.size() && s[p] == '&' && (s[p + 1] == 'H' || s[p + 1] == 'h')) {
+      size_t e = p + 2;
+      while (e < s.size() && e < p + 10 && std::isxdigit(static_cast<unsigned char>(s[e]))) ++e;
+      double out = 0;
+      if (IsNumericText(s.substr(b, e - b), &out)) return out;
+      return 0;
+    }
+    if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+    while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) ++p;
+    if (p < s.size() && s[p] == '.') {
+      ++p;
+      while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) ++p;
+    }
+    if (p < s.size() && (s[p] == 'e' || s[p] == 'E' || s[p] == 'd' || s[p] == 'D')) {
+      size_t q = p + 1;
+      if (q < s.size() && (s[q] == '+' || s[q] == '-')) ++q;
+      if (q < s.size() && std::isdigit(static_cast<unsigned char>(s[q]))) {
+        p = q;
+        while (p < s.size() && std::isdigit(static_cast<unsigned char>(s[p]))) ++p;
+      }
+    }
+    double out = 0;
+    if (IsNumericText(s.substr(b, p - b), &out)) return out;
+    return 0;
+  }
+
+  // Calls --------------------------------------------------------------------------------
+  void CheckStack() {
+    char here = 0;
+    uintptr_t now = reinterpret_cast<uintptr_t>(&here);
+    uintptr_t used = now > stackBase_ ? now - stackBase_ : stackBase_ - now;
+    if (static_cast<int>(in_.frames_.size()) >= opt_.maxCallDepth || used > opt_.maxStackBytes)
+      Fail(kErrStackSpace);
+  }
+
+  Value CallProcedure(const Expr& e) {
+    CheckStack();
+    const Procedure& p = prog_.procedures[static_cast<size_t>(e.index)];
+    auto f = std::make_unique<Interpreter::Frame>();
+    f->proc = &p;
+    f->procIndex = e.index;
+    f->line = p.line;
+    size_t np = p.params.size();
+    f->slots.resize(np + p.locals.size() + 1);
+    f->params.resize(np);
+    for (size_t i = 0; i < np; ++i) {
+      const Param& prm = p.params[i];
+      const Expr* arg = Arg(e, i);
+      if (!arg) {
+        f->slots[i] = prm.defaultValue;
+        f->params[i] = &f->slots[i];
+      } else if (arg->ref) {
+        TypeRef t;
+        f->params[i] = LValue(*arg, &t);
+      } else {
+        f->slots[i] = ConvertForStorage(Eval(*arg), prm.shape.type);
+        f->params[i] = &f->slots[i];
+      }
+    }
+    for (size_t j = 0; j < p.locals.size(); ++j)
+      f->slots[np + j] = MakeStorage(p.locals[j].shape, &f->storage);
+    if (p.isFunction) f->slots.back() = MakeScalar(p.returnType, &f->storage);
+    f->serial = ++serial_;
+    in_.frames_.push_back(std::move(f));
+    Flow flow = ExecBlock(p.body);
+    (void)flow;
+    Value result = std::move(in_.frames_.back()->slots.back());
+    storageUsed_ -= in_.frames_.back()->storage;
+    in_.frames_.pop_back();
+    return result;
+  }
+
+  // Statements ---------------------------------------------------------------------------
+  // Before each statement: stop requests, the statement budget, and for the first statement
+  // of a line the debugger (breakpoints, steps, pause requests).
+  void AtLine(int line, bool stop) {
+    if (in_.stopRequested_.load(std::memory_order_relaxed)) throw StopSignal();
+    if (opt_.maxStatements && ++statements_ > opt_.maxStatements) Fail(kErrStatementLimit);
+    Interpreter::Frame& f = Top();
+    f.line = line;
+    if (!stop || !debug_) return;
+    int moduleId = f.proc->module + 1;
+    debug_->OnLine(moduleId, line);
+    bool pause = false;
+    PauseReason reason = PauseReason::Step;
+    int depth = static_cast<int>(in_.frames_.size());
+    switch (step_) {
+      case StepMode::Into:
+        pause = true;
+        break;
+      case StepMode::Over:
+        pause = depth <= stepDepth_;
+        break;
+      case StepMode::Out:
+        pause = depth < stepDepth_;
+        break;
+      case StepMode::None:
+        break;
+    }
+    if (in_.pauseRequested_.exchange(false)) {
+      pause = true;
+      reason = PauseReason::Request;
+    }
+    if (in_.breakpointCount_.load() > 0 && in_.HasBreakpoint(moduleId, line)) {
+      pause = true;
+      reason = PauseReason::Breakpoint;
+    }
+    if (pause) Pause(f, moduleId, line, depth, reason);
+  }
+
+  void Pause(Interpreter::Frame& f, int moduleId, int line, int depth, PauseReason reason) {
+    Position p;
+    p.moduleId = moduleId;
+    p.line = line;
+    p.procedure = f.procIndex;
+    p.procedureName = f.proc->name;
+    p.depth = depth;
+    p.frameSerial = f.serial;
+    p.procedureChanged = f.serial != lastSerial_;
+    p.moduleChanged = moduleId != lastModule_;
+    p.reason = reason;
+    lastSerial_ = f.serial;
+    lastModule_ = moduleId;
+    in_.position_ = p;
+    FlushPrint();
+    in_.paused_.store(true);
+    ResumeAction action = debug_->OnPause(p);
+    in_.paused_.store(false);
+    in_.pauseRequested_.store(false);
+    switch (action) {
+      case ResumeAction::Continue:
+        step_ = StepMode::None;
+        break;
+      case ResumeAction::StepInto:
+        step_ = StepMode::Into;
+        break;
+      case ResumeAction::StepOver:
+        step_ = StepMode::Over;
+        stepDepth_ = depth;
+        break;
+      case ResumeAction::StepOut:
+        step_ = StepMode::Out;
+        stepDepth_ = depth;
+        break;
+      case ResumeAction::Stop:
+        throw StopSignal();
+    }
+    if (in_.stopRequested_.load()) throw StopSignal();
+  }
+
+  Flow ExecBlock(const Block& b) {
+    for (const StmtPtr& s : b) {
+      Flow f = Exec(*s);
+      if (f != Flow::Normal) return f;
+    }
+    return Flow::Normal;
+  }
+
+  Flow Exec(const Stmt& s) {
+    if (s.kind == StmtKind::Nop) return Flow::Normal;
+    AtLine(s.line, s.stop);
+    switch (s.kind) {
+      case StmtKind::Assign: {
+        TypeRef t;
+        Value* dst = LValue(*s.target, &t);
+        Value v = Eval(*s.value);
+        Assign(dst, t, v);
+        return Flow::Normal;
+      }
+      case StmtKind::Call:
+        Eval(*s.expr);
+        return Flow::Normal;
+      case StmtKind::Print:
+        DoPrint(s);
+        return Flow::Normal;
+      case StmtKind::If:
+        for (size_t k = 0; k < s.branches.size(); ++k) {
+          const Branch& br = s.branches[k];
+          if (k > 0) AtLine(br.line, br.stop);
+          if (ToBool(Eval(*br.cond))) return ExecBlock(br.body);
+        }
+        return ExecBlock(s.elseBody);
+      case StmtKind::For:
+        return DoFor(s);
+      case StmtKind::Do:
+        return DoLoop(s);
+      case StmtKind::Select:
+        return DoSelect(s);
+      case StmtKind::ExitFor:
+        return Flow::ExitFor;
+      case StmtKind::ExitDo:
+        return Flow::ExitDo;
+      case StmtKind::ExitProc:
+        return Flow::ExitProc;
+      case StmtKind::End:
+        throw EndSignal();
+      case StmtKind::ProcEnd:
+      case StmtKind::Nop:
+        return Flow::Normal;
+    }
+    return Flow::Normal;
+  }
+
+  Flow DoFor(const Stmt& s) {
+    TypeRef t;
+    Value* counter = LValue(*s.target, &t);
+    Value start = Eval(*s.value);
+    Value limit = Eval(*s.limit);
+    Value step = s.step ? Eval(*s.step) : Value::integer(1);
+    if (limit.kind == Kind::Null || step.kind == Kind::Null) Fail(kErrInvalidNull);
+    bool down = ToBool(ApplyBinary(BinOp::Lt, step, Value::integer(0)));
+    Assign(counter, t, start);
+    for (;;) {
+      bool more = ToBool(ApplyBinary(down ? BinOp::Ge : BinOp::Le, *counter, limit));
+      if (!more) break;
+      Flow f = ExecBlock(s.body);
+      if (f == Flow::ExitFor) break;
+      if (f == Flow::ExitProc || f == Flow::ExitDo) return f;
+      AtLine(s.endLine, s.endStop);
+      Assign(counter, t, ApplyBinary(BinOp::Add, *counter, step));
+    }
+    return Flow::Normal;
+  }
+
+  bool LoopCondition(const Stmt& s) {
+    bool c = ToBool(Eval(*s.expr));
+    return s.until ? !c : c;
+  }
+
+  Flow DoLoop(const Stmt& s) {
+    for (;;) {
+      if (s.expr && s.testFirst && !LoopCondition(s)) break;
+      Flow f = ExecBlock(s.body);
+      if (f == Flow::ExitDo) break;
+      if (f == Flow::ExitProc || f == Flow::ExitFor) return f;
+      AtLine(s.endLine, s.endStop);
+      if (s.expr && !s.testFirst && !LoopCondition(s)) break;
+    }
+    return Flow::Normal;
+  }
+
+  Flow DoSelect(const Stmt& s) {
+    Value subject = Eval(*s.expr);
+    for (const CaseClause& c : s.cases) {
+      bool match = c.tests.empty();
+      for (const CaseTest& t : c.tests) {
+        if (match) break;
+        switch (t.kind) {
+          case CaseTest::Equal:
+            match = ToBool(ApplyBinary(BinOp::Eq, subject, Eval(*t.a)));
+            break;
+          case CaseTest::Range:
+            match = ToBool(ApplyBinary(BinOp::Ge, subject, Eval(*t.a))) &&
+                    ToBool(ApplyBinary(BinOp::Le, subject, Eval(*t.b)));
+            break;
+          case CaseTest::Compare:
+            match = ToBool(ApplyBinary(t.op, subject, Eval(*t.a)));
+            break;
+        }
+      }
+      if (match) return ExecBlock(c.body);
+    }
+    return Flow::Normal;
+  }
+
+  void DoPrint(const Stmt& s) {
+    bool newline = true;
+    for (const PrintItem& item : s.items) {
+      if (item.value) pending_ += PrintText(Eval(*item.value));
+      if (pending_.size() > kMaxStringLength) Fail(kErrStringSpace);
+      if (item.separator == ',') pending_.append(14 - pending_.size() % 14, ' ');
+      newline = item.separator == 0;
+    }
+    if (newline) {
+      std::string line;
+      line.swap(pending_);
+      if (host_) host_->Print(line);
+    }
+  }
+
+  void FlushPrint() {
+    if (pending_.empty()) return;
+    std::string line;
+    line.swap(pending_);
+    if (host_) host_->Print(line);
+  }
+
+  Interpreter& in_;
+  const Program& prog_;
+  const RunOptions& opt_;
+  Host* host_;
+  DebugHook* debug_;
+  StepMode step_ = StepMode::None;
+  int stepDepth_ = 0;
+  uint32_t serial_ = 0;
+  uint32_t lastSerial_ = 0;
+  int lastModule_ = 0;
+  uint64_t statements_ = 0;
+  uintptr_t stackBase_ = 0;
+  int64_t storageUsed_ = 0;
+  std::string pending_;  // Print output not yet ended by a line end
+};
+
+Interpreter::Interpreter(std::shared_ptr<const Program> program, Host* host, DebugHook* debug)
+    : program_(std::move(program)), host_(host), debug_(debug) {
+  for (const Module& m : program_->modules) {
+    size_t n = m.stopLines.size();
+    auto flags = std::make_unique<std::atomic<uint8_t>[]>(n);
+    for (size_t k = 0; k < n; ++k) flags[k].store(0);
+    breakpoints_.push_back(std::move(flags));
+  }
+}
+
+Interpreter::~Interpreter() = default;
+
+RunResult Interpreter::Run(const RunOptions& options) {
+  if (ran_) {
+    RunResult r;
+    r.status = RunResult::Failed;
+    r.error.number = kErrIllegalCall;
+    r.error.description = "The script has already run";
+    return r;
+  }
+  ran_ = true;
+  Runner runner(*this, options);
+  return runner.Run();
+}
+
+bool Interpreter::SetBreakpoint(int moduleId, int line) {
+  if (!program_->isExecutableLine(moduleId, line)) return false;
+  std::lock_guard<std::mutex> lock(breakpointLock_);
+  auto& flag = breakpoints_[static_cast<size_t>(moduleId - 1)][static_cast<size_t>(line)];
+  if (flag.exchange(1) == 0) breakpointCount_.fetch_add(1);
+  return true;
+}
+
+bool Interpreter::ClearBreakpoint(int moduleId, int line) {
+  if (!program_->isExecutableLine(moduleId, line)) return false;
+  std::lock_guard<std::mutex> lock(breakpointLock_);
+  auto& flag = breakpoints_[static_cast<size_t>(moduleId - 1)][static_cast<size_t>(line)];
+  if (flag.exchange(0) == 0) return false;
+  breakpointCount_.fetch_sub(1);
+  return true;
+}
+
+bool Interpreter::HasBreakpoint(int moduleId, int line) const {
+  if (!program_->isExecutableLine(moduleId, line)) return false;
+  return breakpoints_[static_cast<size_t>(moduleId - 1)][static_cast<size_t>(line)].load() != 0;
+}
+
+void Interpreter::ClearBreakpoints() {
+  std::lock_guard<std::mutex> lock(breakpointLock_);
+  for (size_t m = 0; m < breakpoints_.size(); ++m)
+    for (size_t k = 0; k < program_->modules[m].stopLines.size(); ++k) breakpoints_[m][k].store(0);
+  breakpointCount_.store(0);
+}
+
+std::vector<VariableInfo> Interpreter::Variables(uint16_t scopeMask, int moduleId) const {
+  std::vector<VariableInfo> out;
+  const Frame* top = frames_.empty() ? nullptr : frames_.back().get();
+  if (top) {
+    const Procedure& p = *top->proc;
+    if (scopeMask & kScopeArgument)
+      for (size_t i = 0; i < p.params.size(); ++i) {
+        VariableInfo v;
+        v.name = p.params[i].name;
+        v.scope = kScopeArgument;
+        v.shape = p.params[i].shape;
+        v.shape.bounds.clear();
+        v.optional = p.params[i].optional;
+        v.value = top->params[i];
+        out.push_back(std::move(v));
+      }
+    if (scopeMask & kScopeLocal) {
+      for (size_t j = 0; j < p.locals.size(); ++j) {
+        VariableInfo v;
+        v.name = p.locals[j].name;
+        v.scope = kScopeLocal;
+        v.shape = p.locals[j].shape;
+        v.value = &top->slots[p.params.size() + j];
+        out.push_back(std::move(v));
+      }
+      if (p.isFunction) {
+        VariableInfo v;
+        v.name = p.name;
+        v.scope = kScopeLocal;
+        v.shape.type = p.returnType;
+        v.value = &top->slots.back();
+        out.push_back(std::move(v));
+      }
+    }
+    if (moduleId == 0) moduleId = p.module + 1;
+  }
+  if ((scopeMask & kScopeModule) && moduleId >= 1 &&
+      moduleId <= static_cast<int>(moduleVars_.size())) {
+    const Module& m = program_->modules[static_cast<size_t>(moduleId - 1)];
+    for (size_t k = 0; k < m.vars.size(); ++k) {
+      VariableInfo v;
+      v.name = m.vars[k].name;
+      v.scope = kScopeModule;
+      v.shape = m.vars[k].shape;
+      v.value = &moduleVars_[static_cast<size_t>(moduleId - 1)][k];
+      out.push_back(std::move(v));
+    }
+  }
+  if (scopeMask & kScopeGlobal)
+    for (size_t k = 0; k < globals_.size() && k < program_->globals.size(); ++k) {
+      VariableInfo v;
+      v.name = program_->globals[k].name;
+      v.scope = kScopeGlobal;
+      v.shape = program_->globals[k].shape;
+      v.value = &globals_[k];
+      out.push_back(std::move(v));
+    }
+  return out;
+}
+
+}  // namespace qx::interp
