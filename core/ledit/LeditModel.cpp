@@ -136,6 +136,49 @@ uint32_t LeditModel::ColumnAtPixel(std::string_view text, int offset) {
   return n;
 }
 
+int LeditModel::LayoutLine(uint32_t line, std::vector<PaintSpan>* spans) {
+  spans->clear();
+  std::string_view text = line < store_->Count() ? LineView(line) : std::string_view();
+  LeditPos s, e;
+  GetSelection(&s, &e);
+  const bool hasSel = s != e;
+  // A line after the start line and not after the end line begins selected.
+  bool inSel = hasSel && line > s.line && line <= e.line;
+  const uint32_t n = uint32_t(text.size());
+  int x = kTextOrigin;
+  uint32_t runStart = 0;
+  auto flush = [&](uint32_t i) {
+    if (i > runStart) {
+      int w = measurer_.TextWidth(text.data() + runStart, i - runStart);
+      spans->push_back({x, x + w, inSel, false, runStart, i - runStart});
+      x += w;
+    }
+    runStart = i;
+  };
+  for (uint32_t i = 0;; ++i) {
+    if (hasSel && line == s.line && i == s.column) {
+      flush(i);
+      inSel = true;
+    }
+    if (hasSel && line == e.line && i == e.column) {
+      flush(i);
+      inSel = false;
+    }
+    if (i >= n) {
+      flush(n);
+      break;
+    }
+    if (text[i] == '\t') {
+      flush(i);
+      int next = kTextOrigin + NextTabStop(x - kTextOrigin);
+      spans->push_back({x, next, inSel, true, i, 1});
+      x = next;
+      runStart = i + 1;
+    }
+  }
+  return x;
+}
+
 int LeditModel::CaretX(uint32_t line, uint32_t column) {
   return kTextOrigin + TextPixelWidth(LineView(line), column) - int(leftColumn_) * charWidth_;
 }

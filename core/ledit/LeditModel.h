@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/ledit/LineStore.h"
 
@@ -64,6 +65,16 @@ enum LeditScroll : int {
   kSbTop = 6,
   kSbBottom = 7,
   kSbEndScroll = 8,
+};
+
+// One piece of a painted line, in unscrolled pixels (column 0 starts at
+// LeditModel::kTextOrigin): a run of characters drawn with TextOut, or the span
+// of a tab filled with the background.
+struct PaintSpan {
+  int x0, x1;
+  bool selected;
+  bool tab;
+  uint32_t from, count;  // the run's characters
 };
 
 struct PixelRect {
@@ -207,6 +218,9 @@ class LeditModel : private LineStoreOwner {
   int LineY(uint32_t line) const;
   LeditPos PointToPosition(int x, int y);
   int TabWidthPixels() const;
+  // Splits a line (empty past the last line) into runs and tab spans with their
+  // selection state; returns the x just after the text.
+  int LayoutLine(uint32_t line, std::vector<PaintSpan>* spans);
   // Advance from a pixel offset (relative to the text origin) past one tab.
   int NextTabStop(int offset) const;
 
