@@ -8,6 +8,7 @@ set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 add_compile_options(-Wall -Wextra)
 
 if(QX_WIN32)
+  enable_language(RC)
   # ANSI Win32, Windows NT 4 level headers and up; static runtime so no mingw DLL is needed.
   add_compile_definitions(_WIN32_WINNT=0x0501 WINVER=0x0501 _WIN32_IE=0x0500 NOMINMAX)
   add_link_options(-static -static-libgcc -static-libstdc++)

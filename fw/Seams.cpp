@@ -2,7 +2,10 @@
 
 #include <commdlg.h>
 
+#include <cstdlib>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace fw {
 namespace {
@@ -57,11 +60,93 @@ INT_PTR CALLBACK ScriptedDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
   return scripted && scripted->realProc ? scripted->realProc(dlg, msg, wp, lp) : FALSE;
 }
 
+// ---- scripting through the environment ----
+struct Scripted {
+  bool active = false;
+  std::string logPath;
+  std::vector<std::string> answers;
+  size_t next = 0;
+};
+
+Scripted& Script() {
+  static Scripted script = [] {
+    Scripted s;
+    char path[MAX_PATH];
+    DWORD n = GetEnvironmentVariableA("QX_SCRIPTED_UI", path, sizeof path);
+    if (n == 0 || n >= sizeof path) return s;
+    s.active = true;
+    s.logPath.assign(path, n);
+    std::vector<char> answers(32768);
+    n = GetEnvironmentVariableA("QX_SCRIPTED_ANSWERS", answers.data(),
+                                static_cast<DWORD>(answers.size()));
+    if (n > 0 && n < answers.size()) {
+      std::string list(answers.data(), n);
+      size_t start = 0;
+      for (;;) {
+        size_t comma = list.find(',', start);
+        s.answers.push_back(list.substr(start, comma == std::string::npos ? comma : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+    }
+    return s;
+  }();
+  return script;
+}
+
+bool NextAnswer(std::string* answer) {
+  Scripted& s = Script();
+  if (s.next >= s.answers.size()) return false;
+  *answer = s.answers[s.next++];
+  return true;
+}
+
+void LogLine(const std::string& line) {
+  HANDLE file =
+      CreateFileA(Script().logPath.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  std::string text = line;
+  for (char& c : text)
+    if (c == '\r' || c == '\n') c = '|';
+  text += "\r\n";
+  DWORD written = 0;
+  WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+int FirstButton(UINT type) {
+  switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+      return IDOK;
+    case MB_ABORTRETRYIGNORE:
+      return IDABORT;
+    case MB_YESNOCANCEL:
+    case MB_YESNO:
+      return IDYES;
+    case MB_RETRYCANCEL:
+      return IDRETRY;
+    default:
+      return IDOK;
+  }
+}
+
 }  // namespace
+
+bool ScriptedUiActive() {
+  return Script().active;
+}
 
 int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type) {
   if (MessageBoxSlot()) {
     return MessageBoxSlot()(MessageBoxCall{owner, text ? text : "", caption ? caption : "", type});
+  }
+  if (Script().active) {
+    std::string answer;
+    int result = NextAnswer(&answer) ? std::atoi(answer.c_str()) : FirstButton(type);
+    LogLine("MessageBox type=" + std::to_string(type) + " caption=" + (caption ? caption : "") +
+            " text=" + (text ? text : "") + " -> " + std::to_string(result));
+    return result;
   }
   return MessageBoxA(owner, text, caption, type);
 }
@@ -71,6 +156,20 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler) {
 }
 
 INT_PTR RunModalDialog(HINSTANCE instance, int templateId, HWND owner, DLGPROC proc, LPARAM param) {
+  if (!DialogSlot() && Script().active) {
+    std::string answer;
+    INT_PTR result = NextAnswer(&answer) ? std::atoi(answer.c_str()) : IDCANCEL;
+    LogLine("Dialog template=" + std::to_string(templateId) + " -> " + std::to_string(result));
+    if (result != IDOK) return result;
+    // IDOK runs the dialog for real and presses its OK button, so its data is exchanged.
+    ScriptedDialog scripted{proc, param, templateId, owner};
+    DialogHandler saved = DialogSlot();
+    DialogSlot() = [](const DialogCall&) -> INT_PTR { return IDOK; };
+    INT_PTR r = DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, ScriptedDialogProc,
+                                reinterpret_cast<LPARAM>(&scripted));
+    DialogSlot() = saved;
+    return r;
+  }
   if (!DialogSlot()) {
     return DialogBoxParamA(instance, MAKEINTRESOURCEA(templateId), owner, proc, param);
   }
@@ -92,6 +191,14 @@ FileDialogHandler& FileDialogSlot() {
 
 bool RunFileDialog(FileDialogCall& call) {
   if (FileDialogSlot()) return FileDialogSlot()(call);
+  if (Script().active) {
+    std::string answer;
+    bool chosen = NextAnswer(&answer) && answer != "0" && !answer.empty();
+    LogLine(std::string(call.open ? "OpenFile" : "SaveFile") + " proposed=" + call.path + " -> " +
+            (chosen ? answer : "cancel"));
+    if (chosen) call.path = answer;
+    return chosen;
+  }
   char buffer[MAX_PATH] = {};
   lstrcpynA(buffer, call.path.c_str(), sizeof buffer);
   OPENFILENAMEA ofn{};
@@ -116,6 +223,16 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
 
 BOOL CallHelp(HWND owner, const char* file, UINT command, ULONG_PTR data) {
   if (HelpSlot()) return HelpSlot()(HelpCall{owner, file ? file : "", command, data});
+  if (Script().active) {
+    std::string key;
+    if (command == HELP_KEY || command == HELP_PARTIALKEY || command == HELP_COMMAND)
+      key = data ? reinterpret_cast<const char*>(data) : "";
+    else
+      key = std::to_string(data);
+    LogLine("Help file=" + std::string(file ? file : "") + " command=" + std::to_string(command) +
+            " data=" + key);
+    return TRUE;
+  }
   return WinHelpA(owner, file, command, data);
 }
 

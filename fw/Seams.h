@@ -63,4 +63,14 @@ using HelpHandler = std::function<BOOL(const HelpCall&)>;
 BOOL CallHelp(HWND owner, const char* file, UINT command, ULONG_PTR data);
 HelpHandler SetHelpHandler(HelpHandler handler);
 
+// Scripted answers across a process boundary (for tests that drive a whole
+// program): when the environment variable QX_SCRIPTED_UI names a file, every
+// message box, modal dialog, file dialog and help call is appended to it as a
+// line instead of being shown, and answered from QX_SCRIPTED_ANSWERS, a comma
+// list consumed in order (numbers such as 1 = IDOK, 6 = IDYES, 7 = IDNO; for a
+// file dialog a path, or 0 to cancel). Past the end of the list a message box
+// gets its first button, a dialog IDCANCEL, a file dialog a cancel.
+// A handler set in-process takes precedence.
+bool ScriptedUiActive();
+
 }  // namespace fw

@@ -1,0 +1,165 @@
+#include "editor/app/QxeditApp.h"
+
+#include <ole2.h>
+
+#include <memory>
+
+#include "core/cmdline/EditorCommandLine.h"
+#include "editor/app/QxeditDoc.h"
+#include "editor/app/QxeditFrame.h"
+#include "editor/app/QxeditView.h"
+#include "fw/AboutDialog.h"
+#include "fw/DocView.h"
+#include "fw/Ids.h"
+#include "fw/Proc.h"
+#include "fw/Seams.h"
+#include "fw/Strings.h"
+#include "resources/editor_ids.h"
+
+uint32_t g_engineHandle = 0;
+int newShell = 0;
+UINT WM_QXEDIT = RegisterWindowMessageA("WM_QXEDIT");
+UINT WM_QX2 = RegisterWindowMessageA("WM_QX2");
+
+namespace {
+VersionSource g_versionSource = &GetVersion;
+
+// The window classes the editor registers for one run, unregistered at exit.
+const char* const kEditorClasses[] = {"DivArirFClass", "DivArirLClass", "qxcolorgrid"};
+}  // namespace
+
+#if HAVE_QX_LEDIT_WIN
+#include "editor/ledit/Ledit.h"
+static bool RegisterSourceEditorClass() {
+  return RegisterLedit(fw::ResourceInstance());
+}
+#else
+// Until the source editor control is linked in, "LEDIT" is a multi-line edit
+// control so the editor can start.
+static bool RegisterSourceEditorClass() {
+  WNDCLASSA wc{};
+  if (GetClassInfoA(fw::ResourceInstance(), "LEDIT", &wc)) return true;
+  if (!GetClassInfoA(nullptr, "EDIT", &wc)) return false;
+  wc.hInstance = fw::ResourceInstance();
+  wc.lpszClassName = "LEDIT";
+  wc.style &= ~CS_GLOBALCLASS;
+  return RegisterClassA(&wc) != 0;
+}
+#endif
+
+bool CQxeditApp::RegisterEditorClasses() {
+  return RegisterSourceEditorClass();
+}
+
+void SetVersionSource(VersionSource source) {
+  g_versionSource = source != nullptr ? source : &GetVersion;
+}
+
+CQxeditApp& QxeditApp() {
+  static CQxeditApp app;
+  return app;
+}
+
+CQxeditApp::CQxeditApp() : fw::CWinApp("Velmor Basic Editor") {
+  m_commands.On(ID_APP_ABOUT, [this] {
+    fw::CAboutDialog(IDD_ABOUTBOX, IDC_ABOUT_VERSION, m_mainWnd ? m_mainWnd->m_hWnd : nullptr)
+        .DoModal();
+  });
+}
+
+bool CQxeditApp::InitEditor(const char* commandLine) {
+  m_exited = false;
+  m_initialised = false;
+  m_helpFile = kInitialHelpFile;
+  m_profileName = kInitialProfile;
+  // 1. The shell generation.
+  newShell = (LOBYTE(LOWORD(g_versionSource())) >= 4) ? 1 : 0;
+
+  // 2. The command line.
+  startFile.clear();
+  engineHandle = 0;
+  qx::EditorCommandLine parsed = qx::ParseEditorCommandLine(commandLine);
+  engineHandle = parsed.engineHandle;
+  g_engineHandle = engineHandle;
+  startFile = parsed.startFile;
+
+  // 3. Without an engine the editor cannot do anything.
+  if (engineHandle == 0) {
+    fw::ShowMessageBox(
+        nullptr, "The Velmor Basic Editor/Debugger can only run from within a Velmor product.",
+        AppName().c_str(), MB_OK | MB_ICONSTOP);
+    return false;
+  }
+
+  // 4. OLE.
+  if (FAILED(OleInitialize(nullptr))) {
+    fw::MessageBoxText(
+        "OLE initialization failed.  Make sure that the OLE libraries are the correct version.",
+        MB_OK);
+    return false;
+  }
+  m_oleStarted = true;
+
+  // 5. 3-D controls on old shells only.
+  if (newShell == 0) {
+    UINT oldMode = SetErrorMode(0x8000);
+    m_ctl3d = LoadLibraryA("ctl3d32.dll");
+    SetErrorMode(oldMode);
+    if (m_ctl3d) {
+      using Ctl3dFn = BOOL(WINAPI*)(HINSTANCE);
+      auto reg = fw::GetProc<Ctl3dFn>(m_ctl3d, "Ctl3dRegister");
+      if (!reg || reg(fw::ResourceInstance()) != 1) {
+        FreeLibrary(m_ctl3d);
+        m_ctl3d = nullptr;
+      } else if (auto sub = fw::GetProc<Ctl3dFn>(m_ctl3d, "Ctl3dAutoSubclass")) {
+        sub(fw::ResourceInstance());
+      }
+    }
+  }
+
+  // 6. Window classes: the source editor control (the variables window and
+  // the colour grid register theirs when they are built in).
+  if (!RegisterEditorClasses()) {
+    ExitInstance();
+    return false;
+  }
+
+  // 7. The document template, with the first empty document, its frame and view.
+  AddDocTemplate(std::make_unique<fw::CSingleDocTemplate>(
+      IDR_QXEDIT, [] { return new CQxeditDoc(); }, [] { return new CQxeditFrame(); },
+      [] { return new CQxeditView(); }));
+  if (!OpenDocumentFile(nullptr) || !m_mainWnd) {
+    ExitInstance();
+    return false;
+  }
+
+  // 9. The script named on the command line.
+  if (!startFile.empty()) OpenDocumentFile(startFile.c_str());
+
+  // 11. Recent files; 12. the variables window preference.
+  LoadStdProfileSettings(4);
+  watchEnabled = static_cast<int>(GetProfileInt("QX Misc Options", "WatchEnabled", 0));
+  m_initialised = true;
+  return true;
+}
+
+int CQxeditApp::ExitInstance() {
+  if (m_exited) return 0;
+  if (m_ctl3d) {
+    using Ctl3dFn = BOOL(WINAPI*)(HINSTANCE);
+    if (auto unreg = fw::GetProc<Ctl3dFn>(m_ctl3d, "Ctl3dUnRegister"))
+      unreg(fw::ResourceInstance());
+    FreeLibrary(m_ctl3d);
+    m_ctl3d = nullptr;
+  }
+  if (m_initialised) WriteProfileInt("QX Misc Options", "WatchEnabled", watchEnabled);
+  for (const char* name : kEditorClasses) UnregisterClassA(name, fw::ResourceInstance());
+  fw::CWinApp::ExitInstance();
+  m_template.reset();
+  if (m_oleStarted) {
+    OleUninitialize();
+    m_oleStarted = false;
+  }
+  m_initialised = false;
+  return 0;
+}

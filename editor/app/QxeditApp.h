@@ -1,0 +1,64 @@
+#pragma once
+// The editor's application object: one per loaded library. Holds the engine
+// handle and the run state, initialises the editor for _qxEditorRun and runs
+// the exit step once per run.
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "fw/App.h"
+
+class CQxeditDoc;
+
+// Run states shared with the engine.
+enum RunState : uint32_t {
+  RunStateRunning = 1,
+  RunStatePaused = 2,
+  RunStateIdle = 4,
+  RunStateSteppingInto = 8,
+  RunStateSteppingOver = 16,
+  RunStateSteppingOut = 32,
+};
+
+class CQxeditApp : public fw::CWinApp {
+ public:
+  CQxeditApp();
+
+  // Initialisation for one _qxEditorRun call; false when the editor cannot start.
+  bool InitEditor(const char* commandLine);
+  int ExitInstance() override;
+
+  uint32_t engineHandle = 0;
+  HWND variablesWindow = nullptr;
+  int watchEnabled = 0;
+  int runStartedHere = 0;
+  uint32_t runState = RunStateIdle;
+  CQxeditDoc* currentDocument = nullptr;
+  uint32_t documentModule = 0;
+  std::string startFile;
+
+  // Where the settings are read from: "qx.ini" until the engine names its file.
+  static constexpr const char* kInitialProfile = "qx.ini";
+  static constexpr const char* kInitialHelpFile = "qx.hlp";
+
+ private:
+  bool RegisterEditorClasses();
+  bool m_initialised = false;
+  bool m_oleStarted = false;
+  HMODULE m_ctl3d = nullptr;
+};
+
+// The application object and the global copy of the engine handle that the
+// breakpoint and variables code read.
+CQxeditApp& QxeditApp();
+extern uint32_t g_engineHandle;
+// Set when the Windows major version is 4 or more.
+extern int newShell;
+// "WM_QXEDIT" and "WM_QX2", registered when the library is loaded.
+extern UINT WM_QXEDIT;
+extern UINT WM_QX2;
+
+// Where the Windows version comes from; tests replace it to take the old-shell path.
+using VersionSource = DWORD(WINAPI*)();
+void SetVersionSource(VersionSource source);

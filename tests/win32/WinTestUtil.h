@@ -1,0 +1,40 @@
+#pragma once
+// Helpers shared by the Win32-tier tests: scripted-UI logs, window searches and
+// running a program or an exported entry with a watchdog.
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace wintest {
+
+// A fresh file name in the temp directory (the file does not exist).
+std::string TempPath(const std::string& stem);
+std::string ReadFile(const std::string& path);
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+// Top-level windows of a thread or a process, in Z order.
+std::vector<HWND> ThreadWindows(DWORD threadId);
+std::vector<HWND> ProcessWindows(DWORD processId);
+std::string WindowText(HWND hwnd);
+std::string ClassName(HWND hwnd);
+
+// Waits (pumping this thread's messages) until `done` is true; false on timeout.
+bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs);
+
+// Runs `work` on a new thread and waits for it; the thread gets `timeoutMs`.
+bool RunOnThread(const std::function<void()>& work, DWORD timeoutMs);
+
+struct ProcessResult {
+  bool started = false;
+  bool finished = false;
+  DWORD exitCode = 0;
+};
+// Starts a program; `whileRunning` is called with its process id once it is
+// ready for input; the program then gets `timeoutMs` to end (killed after).
+ProcessResult RunProgram(const std::string& commandLine,
+                         const std::function<void(DWORD processId)>& whileRunning, DWORD timeoutMs,
+                         const std::string& environmentAdditions = "");
+
+}  // namespace wintest
