@@ -1,0 +1,322 @@
+#include "engine/EngineInstance.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace qxeng {
+
+namespace {
+
+constexpr uint32_t kContextMagic = 0x51584443;  // "QXDC"
+
+struct Registry {
+  std::mutex mutex;
+  std::map<int32_t, std::unique_ptr<Instance>> instances;
+  int32_t nextHandle = 0x5100;
+};
+
+Registry& TheRegistry() {
+  static Registry* registry = new Registry;  // lives until the process ends
+  return *registry;
+}
+
+UINT QxEditMessageId() {
+  static const UINT message = RegisterWindowMessageA(qx::kQxEditMessageName);
+  return message;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && _stricmp(a.c_str(), b.c_str()) == 0;
+}
+
+}  // namespace
+
+void CopyCut(char* buffer, size_t size, const std::string& text) {
+  if (buffer == nullptr || size == 0) return;
+  const size_t n = std::min(text.size(), size - 1);
+  memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+}
+
+std::string ModuleNameOfPath(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/:");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+Instance::Instance(int32_t handle) : handle_(handle) {
+  context_.magic = kContextMagic;
+  context_.instance = this;
+  memset(&error_, 0, sizeof error_);
+}
+
+Instance::~Instance() {
+  RequestStop();
+  WaitStopped();
+}
+
+void Instance::SetNotifyWindow(HWND window) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  notifyWindow_ = window;
+}
+
+HWND Instance::notifyWindow() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return notifyWindow_;
+}
+
+void Instance::SetHostWindow(HWND window) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hostWindow_ = window;
+}
+
+HWND Instance::hostWindow() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return hostWindow_;
+}
+
+void Instance::SetError(int32_t number, uint16_t line, const std::string& file,
+                        const std::string& description) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  memset(&error_, 0, sizeof error_);
+  error_.errorNumber = number;
+  error_.line = line;
+  CopyCut(error_.fileName, sizeof error_.fileName, file);
+  CopyCut(error_.description, sizeof error_.description, description);
+  hasError_ = true;
+}
+
+bool Instance::GetError(EngErrorInfo* info) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!hasError_ || info == nullptr) return false;
+  memcpy(info, &error_, sizeof error_);
+  return true;
+}
+
+void Instance::ClearError() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  hasError_ = false;
+  memset(&error_, 0, sizeof error_);
+}
+
+uint32_t Instance::RegisterModule(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string name = ModuleNameOfPath(path);
+  for (ModuleInfo& module : modules_) {
+    if (EqualNoCase(module.name, name)) {
+      module.path = path;
+      return module.id;
+    }
+  }
+  ModuleInfo module;
+  module.id = static_cast<uint32_t>(modules_.size() + 1);
+  module.name = name;
+  module.path = path;
+  modules_.push_back(module);
+  return module.id;
+}
+
+bool Instance::FindModuleByPath(const std::string& path, uint32_t* id) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const ModuleInfo& module : modules_) {
+    if (EqualNoCase(module.path, path)) {
+      if (id != nullptr) *id = module.id;
+      return true;
+    }
+  }
+  const std::string name = ModuleNameOfPath(path);
+  for (const ModuleInfo& module : modules_) {
+    if (EqualNoCase(module.name, name)) {
+      if (id != nullptr) *id = module.id;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Instance::FindModuleByName(const std::string& name, uint32_t* id) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const ModuleInfo& module : modules_) {
+    if (EqualNoCase(module.name, name)) {
+      if (id != nullptr) *id = module.id;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Instance::ModuleName(uint32_t id, std::string* name) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (id == 0 || id > modules_.size()) return false;
+  *name = modules_[id - 1].name;
+  return true;
+}
+
+bool Instance::ModulePath(const std::string& name, std::string* path) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const ModuleInfo& module : modules_) {
+    if (EqualNoCase(module.name, name)) {
+      *path = module.path;
+      return true;
+    }
+  }
+  return false;
+}
+
+int16_t Instance::GetSlot(int32_t slot, EngBreakpointSlot* out) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (slot < 1 || static_cast<size_t>(slot) > slots_.size()) {
+    return static_cast<int16_t>(qx::kEngResultPastLastSlot);
+  }
+  const EngBreakpointSlot& record = slots_[slot - 1];
+  if (record.moduleId == 0) return 1;
+  if (out != nullptr) *out = record;
+  return 0;
+}
+
+int32_t Instance::SetSlot(int32_t slot, const EngBreakpointSlot& record, bool clear) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (slot < 1) return 1;
+  const size_t index = static_cast<size_t>(slot - 1);
+  if (clear) {
+    if (index >= slots_.size()) return 1;
+    slots_[index] = EngBreakpointSlot{0, 0};
+    // Free slots at the end are dropped, so the table ends at its last use.
+    while (!slots_.empty() && slots_.back().moduleId == 0) slots_.pop_back();
+    return 0;
+  }
+  if (record.moduleId == 0 || record.line == 0) return 1;
+  if (record.moduleId > modules_.size()) return 1;  // no such module
+  if (index < slots_.size()) {
+    slots_[index] = record;
+    return 0;
+  }
+  if (index == slots_.size() && slots_.size() < static_cast<size_t>(kMaxBreakpointSlots)) {
+    slots_.push_back(record);
+    return 0;
+  }
+  return 1;
+}
+
+int32_t Instance::Notify(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3) {
+  const HWND window = notifyWindow();
+  if (window == nullptr || !IsWindow(window)) return 0;
+  qx::EngNotifyBlock block;
+  memset(&block, 0, sizeof block);
+  block.arg1 = arg1;
+  block.arg2 = arg2;
+  block.arg3 = arg3;
+  SendMessageA(window, QxEditMessageId(), static_cast<WPARAM>(code),
+               reinterpret_cast<LPARAM>(&block));
+  if (code == qx::kNotifyMayClose) return block.handled;
+  return block.answer;
+}
+
+bool Instance::StartRun(const std::string& path, const std::string& arguments, bool step,
+                        std::unique_ptr<RunBody> body) {
+  if (!workerDone_.load()) return false;
+  JoinFinished();
+  runPath_ = path;
+  runArguments_ = arguments;
+  runStep_ = step;
+  stopRequested_.store(false);
+  workerDone_.store(false);
+  try {
+    worker_ = std::thread(&Instance::Worker, this, std::move(body));
+  } catch (...) {
+    workerDone_.store(true);
+    return false;
+  }
+  return true;
+}
+
+bool Instance::runActive() const {
+  return !workerDone_.load();
+}
+
+void Instance::RequestStop() {
+  stopRequested_.store(true);
+}
+
+void Instance::Worker(std::unique_ptr<RunBody> body) {
+  const std::string path = runPath_;
+  const int32_t answer = Notify(
+      qx::kNotifyRunStarting, static_cast<int32_t>(reinterpret_cast<intptr_t>(path.c_str())), 0, 0);
+  if (answer == -1 || stopRequested_.load()) {
+    SetRunState(qx::kRunStateIdle);
+    workerDone_.store(true);
+    return;
+  }
+  SetRunState(qx::kRunStateRunning);
+  bool ok = false;
+  try {
+    ok = body != nullptr && body->Run(*this);
+  } catch (...) {
+    SetError(51, 0, ModuleNameOfPath(path), "Internal error");
+    ok = false;
+  }
+  SetRunState(qx::kRunStateIdle);
+  Notify(qx::kNotifyRunEnded, ok ? 0 : 1, 0, 0);
+  workerDone_.store(true);
+}
+
+void Instance::JoinFinished() {
+  if (worker_.joinable() && workerDone_.load()) worker_.join();
+}
+
+void Instance::WaitStopped() {
+  if (!worker_.joinable()) return;
+  if (worker_.get_id() == std::this_thread::get_id()) return;
+  while (!workerDone_.load()) {
+    // Let the worker's SendMessage to this thread's windows through.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+    MSG msg;
+    PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+  }
+  worker_.join();
+}
+
+int32_t CreateInstance() {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  int32_t handle = registry.nextHandle++;
+  if (handle == 0) handle = registry.nextHandle++;
+  registry.instances[handle] = std::make_unique<Instance>(handle);
+  return handle;
+}
+
+bool DestroyInstance(int32_t handle) {
+  std::unique_ptr<Instance> instance;
+  {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto it = registry.instances.find(handle);
+    if (it == registry.instances.end()) return false;
+    instance = std::move(it->second);
+    registry.instances.erase(it);
+  }
+  instance.reset();  // stops a run outside the registry's lock
+  return true;
+}
+
+Instance* FindInstance(int32_t handle) {
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  auto it = registry.instances.find(handle);
+  return it == registry.instances.end() ? nullptr : it->second.get();
+}
+
+Instance* FindInstanceByContext(const void* context) {
+  if (context == nullptr) return nullptr;
+  Registry& registry = TheRegistry();
+  std::lock_guard<std::mutex> lock(registry.mutex);
+  for (auto& entry : registry.instances) {
+    if (entry.second->debugContext() == context) return entry.second.get();
+  }
+  return nullptr;
+}
+
+}  // namespace qxeng

@@ -1,0 +1,397 @@
+// The stand-in engine driven through its 36 ordinal entries, bound by the
+// editor's own binding.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "editor/debug/EngineNotify.h"
+#include "engine/tests/EngineTestSupport.h"
+
+namespace {
+
+using qxtest::EngineTest;
+using qxtest::TempDir;
+
+std::string ExeDirectory() {
+  char path[MAX_PATH];
+  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
+  std::string directory(path, n);
+  return directory.substr(0, directory.find_last_of("\\/") + 1);
+}
+
+// ---------------------------------------------------------------------------
+// Binding
+// ---------------------------------------------------------------------------
+
+TEST(EngineBinding, All36OrdinalsResolveInTheEngineLibrary) {
+  HMODULE module = LoadLibraryA("QX220EX.dll");
+  ASSERT_NE(module, nullptr);
+  const qx::EngineEntryName* table = qx::EngineEntryTable();
+  std::vector<int> seen;
+  for (int i = 0; i < qx::kEngEntryCount; ++i) {
+    EXPECT_NE(GetProcAddress(module, MAKEINTRESOURCEA(table[i].ordinal)), nullptr)
+        << table[i].name << " @" << table[i].ordinal;
+    for (int other : seen) EXPECT_NE(other, table[i].ordinal) << table[i].name;
+    seen.push_back(table[i].ordinal);
+  }
+  // The host-facing calls are exported by name.
+  EXPECT_NE(GetProcAddress(module, "QxEngineCreate"), nullptr);
+  EXPECT_NE(GetProcAddress(module, "QxEngineDestroy"), nullptr);
+  FreeLibrary(module);
+}
+
+TEST(EngineBinding, MissingLibraryIsReportedNotCalled) {
+  qx::Engine::Unload();
+  EXPECT_FALSE(qx::Engine::Load("QXNOSUCH.dll"));
+  EXPECT_FALSE(qx::Engine::IsLoaded());
+  EXPECT_NE(qx::Engine::error().find("Cannot load the script engine QXNOSUCH.dll"),
+            std::string::npos)
+      << qx::Engine::error();
+  EXPECT_EQ(qx::Eng().EngControl, nullptr);
+  // Without an engine the start-up helpers do nothing and report Idle.
+  char help[260] = "qx.hlp";
+  char profile[260] = "qx.ini";
+  qx::EngineAttachMainWindow(17, nullptr, help, profile);
+  EXPECT_STREQ(help, "qx.hlp");
+  EXPECT_STREQ(profile, "qx.ini");
+  EXPECT_EQ(qx::EngineQueryRunState(17), qx::kRunStateIdle);
+}
+
+TEST(EngineBinding, ModuleWithoutTheEntriesNamesTheFirstMissingOne) {
+  qx::EngineApi api;
+  std::string error;
+  // The test program exports nothing.
+  EXPECT_FALSE(qx::BindEngineEntries(GetModuleHandleA(nullptr), &api, &error));
+  EXPECT_EQ(error, "The script engine QX220EX.dll has no entry point 67 (EngDbgFindModule).");
+  EXPECT_EQ(api.EngDbgFindModule, nullptr);
+  EXPECT_EQ(api.EngWaitStopped, nullptr);
+}
+
+TEST(EngineBinding, LoadBindsEveryEntry) {
+  ASSERT_TRUE(qx::Engine::Load()) << qx::Engine::error();
+  qx::EngineApi api;
+  std::string error;
+  ASSERT_TRUE(qx::BindEngineEntries(GetModuleHandleA("QX220EX.dll"), &api, &error)) << error;
+  const void* const* slots = reinterpret_cast<const void* const*>(&api);
+  for (size_t i = 0; i < sizeof api / sizeof(void*); ++i) EXPECT_NE(slots[i], nullptr) << i;
+  EXPECT_EQ(sizeof api / sizeof(void*), static_cast<size_t>(qx::kEngEntryCount));
+}
+
+// ---------------------------------------------------------------------------
+// Instances and simple answers
+// ---------------------------------------------------------------------------
+
+TEST_F(EngineTest, HandlesAreDistinctAndDestroyedOnce) {
+  const int32_t second = create_();
+  EXPECT_NE(second, 0);
+  EXPECT_NE(second, h_);
+  EXPECT_EQ(destroy_(second), 1);
+  EXPECT_EQ(destroy_(second), 0);
+  char name[32];
+  memset(name, 'x', sizeof name);
+  EXPECT_EQ(api().EngGetAppName(second, name), 0);  // gone: nothing written
+  EXPECT_EQ(name[0], 'x');
+}
+
+TEST_F(EngineTest, PathsAppNameAndStateAtStart) {
+  char help[qx::kEngPathBufferSize];
+  char profile[qx::kEngPathBufferSize];
+  char app[qx::kEngAppNameBufferSize];
+  api().EngGetHelpPath(h_, help);
+  api().EngGetProfilePath(h_, profile);
+  api().EngGetAppName(h_, app);
+  EXPECT_EQ(std::string(help), ExeDirectory() + "qx.hlp");
+  EXPECT_EQ(std::string(profile), ExeDirectory() + "qx.ini");
+  EXPECT_STREQ(app, "Velmor Script Host");
+  EXPECT_EQ(api().EngControl(h_, qx::kControlQueryState), qx::kRunStateIdle);
+  EXPECT_EQ(qx::EngineQueryRunState(h_), qx::kRunStateIdle);
+  EXPECT_EQ(api().EngGetHostWindow(h_), nullptr);
+}
+
+TEST_F(EngineTest, WorkingDirectoryKeepsTheProposalOrGivesTheCurrentOne) {
+  char buffer[qx::kEngDirectoryBufferSize];
+  strcpy(buffer, "C:\\windows");
+  api().EngGetWorkingDirectory(h_, buffer);
+  EXPECT_STREQ(buffer, "C:\\windows");
+  buffer[0] = '\0';
+  api().EngGetWorkingDirectory(h_, buffer);
+  char current[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, current);
+  EXPECT_STREQ(buffer, current);
+  // A proposal without a terminator is cut within the 261 bytes.
+  memset(buffer, 'd', sizeof buffer);
+  api().EngGetWorkingDirectory(h_, buffer);
+  EXPECT_EQ(strlen(buffer), static_cast<size_t>(qx::kEngDirectoryBufferSize - 1));
+}
+
+TEST_F(EngineTest, AttachMainWindowTakesTheEnginePaths) {
+  char help[260] = "qx.hlp";
+  char profile[260] = "qx.ini";
+  char before[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, before);
+  qx::EngineAttachMainWindow(h_, nullptr, help, profile);
+  EXPECT_EQ(std::string(help), ExeDirectory() + "qx.hlp");
+  EXPECT_EQ(std::string(profile), ExeDirectory() + "qx.ini");
+  char after[MAX_PATH];
+  GetCurrentDirectoryA(MAX_PATH, after);
+  EXPECT_STREQ(after, before);
+  // An unknown handle gets no answers: the defaults stay.
+  char help2[260] = "qx.hlp";
+  char profile2[260] = "qx.ini";
+  qx::EngineAttachMainWindow(h_ + 1000, nullptr, help2, profile2);
+  EXPECT_STREQ(help2, "qx.hlp");
+  EXPECT_STREQ(profile2, "qx.ini");
+}
+
+TEST_F(EngineTest, UnknownHandleOrContextAnswersFailureWithoutWriting) {
+  const int32_t bad = h_ + 1000;
+  char buffer[300];
+  memset(buffer, 'x', sizeof buffer);
+  EXPECT_EQ(api().EngGetHelpPath(bad, buffer), 0);
+  EXPECT_EQ(api().EngGetProfilePath(bad, buffer), 0);
+  EXPECT_EQ(api().EngModuleToPath(bad, "m", buffer), 0);
+  EXPECT_EQ(buffer[0], 'x');
+  EXPECT_EQ(api().EngGetDebugContext(bad), nullptr);
+  EXPECT_NE(api().EngGetLastError(bad, nullptr), 0);
+  int dummy = 0;
+  qx::EngContext wrong = &dummy;
+  qx::EngBreakpointSlot slot{7, 7};
+  EXPECT_EQ(api().EngDbgGetBreakpoint(wrong, 1, &slot, 6), qx::kEngResultPastLastSlot);
+  EXPECT_NE(api().EngDbgFindModule(wrong, "m", nullptr), 0);
+  EXPECT_NE(api().EngDbgModuleFile(wrong, 1, buffer), 0);
+  EXPECT_NE(api().EngDebugCommand(h_, 0x1002, 0, wrong, 1, &slot, 6, 0), 0);
+  EXPECT_NE(api().EngDebugCommand(h_, 0x7777, 0, api().EngGetDebugContext(h_)), 0);
+  qx::EngContext paused = wrong;
+  EXPECT_NE(api().EngGetPausedContext(h_, &paused), 0);  // nothing is paused
+  EXPECT_EQ(paused, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Runs, errors, modules and breakpoint slots
+// ---------------------------------------------------------------------------
+
+// Records the notifications the engine sends to a window.
+struct Recorded {
+  int32_t code;
+  std::string text;  // the file name of codes 1 and 7
+  int32_t arg1;
+};
+
+struct Recorder : qx::EngineNotificationHandler {
+  std::vector<Recorded> calls;
+  int32_t runAnswer = 0;
+  void OnRunStarting(qx::EngineNotification& n, const char* fileName) override {
+    calls.push_back({1, fileName, 0});
+    n.SetAnswer(runAnswer);
+  }
+  void OnRunEnded(qx::EngineNotification&, bool withError) override {
+    calls.push_back({2, "", withError ? 1 : 0});
+  }
+  void OnStateChanged(qx::EngineNotification&, int16_t reason, int32_t state,
+                      qx::EngContext) override {
+    (void)reason;
+    calls.push_back({3, "", state});
+  }
+};
+
+Recorder* g_recorder = nullptr;
+
+LRESULT CALLBACK RecorderProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == qx::QxEditMessage() && g_recorder != nullptr) {
+    return qx::DispatchEngineNotification(*g_recorder, wParam, lParam);
+  }
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class EngineRunTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = RecorderProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "QxEngineTestRecorder";
+    RegisterClassA(&wc);
+    window_ = CreateWindowA("QxEngineTestRecorder", "", 0, 0, 0, 10, 10, nullptr, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(window_, nullptr);
+    g_recorder = &recorder_;
+    api().EngSetNotifyWindow(h_, window_);
+  }
+  void TearDown() override {
+    api().EngSetNotifyWindow(h_, nullptr);
+    g_recorder = nullptr;
+    DestroyWindow(window_);
+    EngineTest::TearDown();
+  }
+  void RunAndWait(const std::string& path) {
+    api().EngRunScript(h_, path.c_str(), "", 0);
+    api().EngWaitStopped(h_);
+  }
+
+  HWND window_ = nullptr;
+  Recorder recorder_;
+  TempDir dir_;
+};
+
+TEST_F(EngineRunTest, RunAnnouncesTheFileThenEndsWithAnErrorWithoutAnInterpreter) {
+  const std::string path = dir_.File("first.qxs");
+  qxtest::WriteFileBytes(path, "Sub Main\r\nEnd Sub\r\n");
+  RunAndWait(path);
+  ASSERT_EQ(recorder_.calls.size(), 2u);
+  EXPECT_EQ(recorder_.calls[0].code, 1);
+  EXPECT_EQ(recorder_.calls[0].text, path);
+  EXPECT_EQ(recorder_.calls[1].code, 2);
+  EXPECT_EQ(recorder_.calls[1].arg1, 1);  // ended with an error
+  qx::EngErrorInfo info;
+  memset(&info, 0xCC, sizeof info);
+  ASSERT_EQ(api().EngGetLastError(h_, &info), 0);
+  EXPECT_EQ(info.errorNumber, 445);
+  EXPECT_STREQ(info.fileName, "first");
+  EXPECT_NE(std::string(info.description), "");
+  api().EngClearError(h_);
+  EXPECT_NE(api().EngGetLastError(h_, &info), 0);
+  EXPECT_EQ(api().EngControl(h_, qx::kControlQueryState), qx::kRunStateIdle);
+}
+
+TEST_F(EngineRunTest, RefusedRunSendsNothingMoreAndStaysIdle) {
+  const std::string path = dir_.File("refused.qxs");
+  qxtest::WriteFileBytes(path, "Sub Main\r\nEnd Sub\r\n");
+  recorder_.runAnswer = -1;
+  RunAndWait(path);
+  ASSERT_EQ(recorder_.calls.size(), 1u);
+  EXPECT_EQ(recorder_.calls[0].code, 1);
+  EXPECT_EQ(api().EngControl(h_, qx::kControlQueryState), qx::kRunStateIdle);
+  qx::EngErrorInfo info;
+  EXPECT_NE(api().EngGetLastError(h_, &info), 0);  // a refusal is no error
+}
+
+TEST_F(EngineRunTest, MissingScriptEndsWithErrorFiftyThree) {
+  const std::string path = dir_.File("absent.qxs");
+  RunAndWait(path);
+  ASSERT_EQ(recorder_.calls.size(), 2u);
+  EXPECT_EQ(recorder_.calls[1].arg1, 1);
+  qx::EngErrorInfo info;
+  ASSERT_EQ(api().EngGetLastError(h_, &info), 0);
+  EXPECT_EQ(info.errorNumber, 53);
+  EXPECT_EQ(std::string(info.fileName), path);
+}
+
+TEST_F(EngineRunTest, LongModulePathIsCutToTheBufferAndTerminated) {
+  // A path of 300 characters: every 261-byte answer must be cut to 260 + zero.
+  std::string path = "C:\\" + std::string(290, 'p') + "\\long.qxs";
+  RunAndWait(path);
+  char buffer[400];
+  memset(buffer, 'x', sizeof buffer);
+  ASSERT_NE(api().EngModuleToPath(h_, "long", buffer), 0);
+  EXPECT_EQ(strlen(buffer), 260u);
+  EXPECT_EQ(std::string(buffer), path.substr(0, 260));
+  EXPECT_EQ(buffer[261], 'x');  // nothing written past the 261 bytes
+  qx::EngErrorInfo info;
+  ASSERT_EQ(api().EngGetLastError(h_, &info), 0);
+  EXPECT_EQ(strlen(info.fileName), 260u);
+  EXPECT_EQ(info.description[sizeof info.description - 1], '\0');
+}
+
+TEST_F(EngineRunTest, ModulesAndBreakpointSlots) {
+  const std::string path = dir_.File("Slots.qxs");
+  qxtest::WriteFileBytes(path, "Sub Main\r\nEnd Sub\r\n");
+  RunAndWait(path);  // makes the module known
+  qx::EngContext ctx = api().EngGetDebugContext(h_);
+  ASSERT_NE(ctx, nullptr);
+
+  uint32_t id = 0;
+  ASSERT_EQ(api().EngDebugCommand(h_, qx::kDebugFindSourceModule, 0, ctx, path.c_str(), &id), 0);
+  EXPECT_EQ(id, 1u);
+  uint32_t byName = 0;
+  EXPECT_EQ(api().EngDbgFindModule(ctx, "slots", &byName), 0);  // names ignore case
+  EXPECT_EQ(byName, id);
+  char name[qx::kEngModulePathBufferSize];
+  ASSERT_EQ(api().EngDbgModuleFile(ctx, id, name), 0);
+  EXPECT_STREQ(name, "Slots");
+  char full[qx::kEngModulePathBufferSize];
+  ASSERT_NE(api().EngModuleToPath(h_, "Slots", full), 0);
+  EXPECT_EQ(std::string(full), path);
+  EXPECT_NE(api().EngDebugCommand(h_, qx::kDebugFindSourceModule, 0, ctx, "C:\\nope.qxs", &id), 0);
+
+  qx::EngBreakpointSlot slot{0, 0};
+  EXPECT_EQ(api().EngDbgGetBreakpoint(ctx, 1, &slot, 6), qx::kEngResultPastLastSlot);
+  qx::EngBreakpointSlot wanted{1, 2};
+  EXPECT_EQ(api().EngDebugCommand(h_, qx::kDebugWriteBreakpointSlot, 0, ctx, 1, &wanted, 6, 0), 0);
+  wanted.line = 5;
+  EXPECT_EQ(api().EngDebugCommand(h_, qx::kDebugWriteBreakpointSlot, 0, ctx, 2, &wanted, 6, 0), 0);
+  // A gap in the slot numbers, or a module that does not exist, is refused.
+  EXPECT_NE(api().EngDebugCommand(h_, qx::kDebugWriteBreakpointSlot, 0, ctx, 4, &wanted, 6, 0), 0);
+  qx::EngBreakpointSlot unknownModule{9, 1};
+  EXPECT_NE(
+      api().EngDebugCommand(h_, qx::kDebugWriteBreakpointSlot, 0, ctx, 3, &unknownModule, 6, 0), 0);
+
+  ASSERT_EQ(api().EngDbgGetBreakpoint(ctx, 1, &slot, 6), 0);
+  EXPECT_EQ(slot.moduleId, 1u);
+  EXPECT_EQ(slot.line, 2);
+  ASSERT_EQ(api().EngDbgGetBreakpoint(ctx, 2, &slot, 6), 0);
+  EXPECT_EQ(slot.line, 5);
+  EXPECT_EQ(api().EngDbgGetBreakpoint(ctx, 3, &slot, 6), qx::kEngResultPastLastSlot);
+
+  // Clearing slot 1 leaves a free slot (neither 0 nor -1101) before slot 2.
+  EXPECT_EQ(api().EngDebugCommand(h_, qx::kDebugWriteBreakpointSlot, 0, ctx, 1, &slot, 6, 1), 0);
+  const int16_t freeSlot = api().EngDbgGetBreakpoint(ctx, 1, &slot, 6);
+  EXPECT_NE(freeSlot, 0);
+  EXPECT_NE(freeSlot, qx::kEngResultPastLastSlot);
+  // Clearing the last one empties the table.
+  EXPECT_EQ(api().EngDebugCommand(h_, qx::kDebugWriteBreakpointSlot, 0, ctx, 2, &slot, 6, 1), 0);
+  EXPECT_EQ(api().EngDbgGetBreakpoint(ctx, 1, &slot, 6), qx::kEngResultPastLastSlot);
+}
+
+// ---------------------------------------------------------------------------
+// Values
+// ---------------------------------------------------------------------------
+
+TEST_F(EngineTest, VariantsConvertToText) {
+  struct Case {
+    uint16_t vt;
+    int64_t integer;
+    double real;
+    const char* text;
+  } cases[] = {
+      {qx::kVarInteger, -12, 0, "-12"},
+      {qx::kVarLong, 70000, 0, "70000"},
+      {qx::kVarDouble, 0, 0.5, "0.5"},
+      {qx::kVarCurrency, 12345678, 0, "1234.5678"},
+      {qx::kVarCurrency, -5000, 0, "-0.5"},
+      {qx::kVarBoolean, -1, 0, "True"},
+      {qx::kVarEmpty, 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    qx::EngVariant source;
+    api().EngVariantInit(&source);
+    source.vt = c.vt;
+    if (c.vt == qx::kVarInteger || c.vt == qx::kVarBoolean)
+      source.u.i2 = static_cast<int16_t>(c.integer);
+    if (c.vt == qx::kVarLong) source.u.i4 = static_cast<int32_t>(c.integer);
+    if (c.vt == qx::kVarCurrency) source.u.cy = c.integer;
+    if (c.vt == qx::kVarDouble) source.u.r8 = c.real;
+    qx::EngVariant text;
+    api().EngVariantInit(&text);
+    ASSERT_EQ(api().EngVariantChangeType(&text, &source, 0, 8), 0) << c.text;
+    ASSERT_EQ(text.vt, qx::kVarString);
+    EXPECT_EQ(api().EngStringLength(text.u.str), static_cast<int>(strlen(c.text)));
+    EXPECT_STREQ(text.u.str, c.text);
+    // Converting a string in place keeps its text.
+    ASSERT_EQ(api().EngVariantChangeType(&text, &text, 0, 8), 0);
+    EXPECT_STREQ(text.u.str, c.text);
+    EXPECT_EQ(api().EngVariantClear(&text), 0);
+    EXPECT_EQ(text.vt, qx::kVarEmpty);
+  }
+  qx::EngVariant odd;
+  api().EngVariantInit(&odd);
+  odd.vt = 99;
+  qx::EngVariant out;
+  api().EngVariantInit(&out);
+  EXPECT_NE(api().EngVariantChangeType(&out, &odd, 0, 8), 0);
+  EXPECT_NE(api().EngVariantChangeType(&out, &odd, 0, 3), 0);  // only text conversions
+  char notEngineString[] = "abc";
+  EXPECT_EQ(api().EngStringLength(notEngineString), 0);
+}
+
+}  // namespace
