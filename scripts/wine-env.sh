@@ -14,6 +14,10 @@ qx_wine_prefix() {
     if [ ! -f "$WINEPREFIX/.qx-ready" ]; then
       echo "wine: making a private prefix in $WINEPREFIX" >&2
       wineboot -i >/dev/null 2>&1 || true
+      # One virtual desktop for every program: windows need no window manager
+      # (without one, Wine waits seconds for each window to be unmapped).
+      wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1 || true
+      wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1000 /f >/dev/null 2>&1 || true
       wineserver -w
       touch "$WINEPREFIX/.qx-ready"
     fi
