@@ -1,15 +1,20 @@
 # Runs the built qxdlg on the fixtures: exact output bytes, error lines, exit status.
-# -DQXDLG=program -DFIXTURES=dir -DWORK=scratch dir
+# -DQXDLG=program [-DEMULATOR=runner] -DFIXTURES=dir -DWORK=scratch dir
+# Standard error is compared without CR (a Windows program writes it in text mode).
 file(MAKE_DIRECTORY ${WORK})
 set(failures "")
 
 # run(name input expected_output expected_status expected_stderr_regex args...)
 function(run name input expected status errregex)
-  execute_process(COMMAND ${QXDLG} ${ARGN}
+  execute_process(COMMAND ${EMULATOR} ${QXDLG} ${ARGN}
                   INPUT_FILE ${FIXTURES}/${input}
                   OUTPUT_FILE ${WORK}/${name}.actual
                   ERROR_VARIABLE err
                   RESULT_VARIABLE rc)
+  string(REPLACE "\r" "" err "${err}")
+  # Lines of the Wine wrapper and its display are not the program's.
+  string(REGEX REPLACE "\n(wine|wineserver|X connection)[^\n]*" "" err "\n${err}")
+  string(REGEX REPLACE "^\n" "" err "${err}")
   set(bad "")
   if(NOT rc STREQUAL "${status}")
     string(APPEND bad " status ${rc} (expected ${status});")
