@@ -411,11 +411,13 @@ int Rank(Kind k) {
   }
 }
 
+// An integer result in the narrowest type of at least `rank` that holds it: an Integer
+// result that does not fit becomes a Long, a Long one a Double. Storing it into a variable
+// of a narrower type is what reports the overflow.
 Value FitInteger(int64_t x, int rank) {
   if (rank == 1 && x >= INT16_MIN && x <= INT16_MAX) return Value::integer(x);
-  if (x < INT32_MIN || x > INT32_MAX) Fail(kErrOverflow);
-  if (rank == 1) Fail(kErrOverflow);
-  return Value::longInt(x);
+  if (x >= INT32_MIN && x <= INT32_MAX) return Value::longInt(x);
+  return Value::dbl(static_cast<double>(x));
 }
 
 Value FitFloat(double x, int rank) {

@@ -65,10 +65,18 @@ TEST(ValueOps, ResultKindsAndOverflow) {
   EXPECT_EQ(Kind::Currency,
             ApplyBinary(BinOp::Mul, Value::currency(10000), Value::integer(3)).kind);
   EXPECT_EQ(Kind::Double, ApplyBinary(BinOp::Mul, Value::currency(10000), Value::dbl(3)).kind);
-  EXPECT_THROW(ApplyBinary(BinOp::Mul, Value::longInt(INT32_MAX), Value::longInt(2)), ScriptError);
-  EXPECT_THROW(ApplyBinary(BinOp::IntDiv, Value::longInt(INT32_MIN), Value::longInt(-1)),
-               ScriptError);
-  EXPECT_THROW(ApplyNegate(Value::integer(-32768)), ScriptError);
+  // Integer results that do not fit their type widen instead of failing.
+  Value wide = ApplyBinary(BinOp::Add, Value::integer(32767), Value::integer(1));
+  EXPECT_EQ(Kind::Long, wide.kind);
+  EXPECT_EQ(32768, wide.i);
+  wide = ApplyBinary(BinOp::Mul, Value::longInt(INT32_MAX), Value::longInt(2));
+  EXPECT_EQ(Kind::Double, wide.kind);
+  EXPECT_EQ(4294967294.0, wide.d);
+  EXPECT_EQ(Kind::Double,
+            ApplyBinary(BinOp::IntDiv, Value::longInt(INT32_MIN), Value::longInt(-1)).kind);
+  EXPECT_EQ(Kind::Long, ApplyNegate(Value::integer(-32768)).kind);
+  // Operands of \ and Mod must fit a Long.
+  EXPECT_THROW(ApplyBinary(BinOp::Mod, Value::dbl(3e9), Value::integer(2)), ScriptError);
   EXPECT_THROW(ApplyBinary(BinOp::Pow, Value::dbl(-8), Value::dbl(0.5)), ScriptError);
   EXPECT_THROW(ApplyBinary(BinOp::Pow, Value::dbl(10), Value::dbl(400)), ScriptError);
   EXPECT_EQ(Kind::Null, ApplyBinary(BinOp::Eq, Value::null(), Value::integer(1)).kind);
