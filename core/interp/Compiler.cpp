@@ -1304,9 +1304,10 @@ class Resolver {
   explicit Resolver(State& st) : st_(st), prog_(st.prog) {}
 
   void Run() {
-    for (size_t t = 0; t < st_.ptypes.size(); ++t) ResolveType(st_.ptypes[t]);
     moduleConsts_.resize(prog_.modules.size());
     moduleVars_.resize(prog_.modules.size());
+    // Types come first; they may use literal constants only (no constant is known yet).
+    for (size_t t = 0; t < st_.ptypes.size(); ++t) ResolveType(st_.ptypes[t]);
     for (size_t m = 0; m < prog_.modules.size(); ++m) ModuleItems(static_cast<int>(m));
     for (size_t p = 0; p < prog_.procedures.size(); ++p) {
       const Procedure& proc = prog_.procedures[p];

@@ -69,6 +69,9 @@ const ErrorCase kErrors[] = {
     {"huge array", "Sub Main\nDim a(1 To 30000, 1 To 30000)\nEnd Sub\n", kErrTooLarge, 2},
     {"sub gives no value", "Sub S\nEnd Sub\nSub Main\nx = S\nEnd Sub\n", kErrCompileTypeMismatch,
      4},
+    // Regression: a name as a fixed string length inside a Type crashed the compiler.
+    {"name as fixed length in a type", "Type T\n s As String * N\nEnd Type\nSub Main\nEnd Sub\n",
+     kErrConstantRequired, 2},
     {"byref array type mismatch",
      "Sub F(a() As Integer)\nEnd Sub\nSub Main\nDim b(3) As Long\nF b\nEnd Sub\n",
      kErrCompileTypeMismatch, 5},
