@@ -1,5 +1,6 @@
 #include "core/interp/Compiler.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
@@ -372,9 +373,8 @@ class ModuleParser {
       DimList(PItem::Dim);
       return;
     }
-    if (AcceptWord("static")) {
-      if (!AtWord("sub") && !AtWord("function")) Throw(kErrSyntax, Line(), "Expected: Sub");
-    }
+    if (AtWord("static"))
+      Throw(kErrSyntax, line, "Static procedures and variables are not supported");
     if (AtWord("sub") || AtWord("function")) {
       ProcedureDef();
       return;
@@ -685,7 +685,8 @@ class ModuleParser {
       Throw(kErrBlock, line, w + " without block start");
     }
     std::string k = t.suffix ? std::string() : Key(t.text);
-    if (k == "dim" || k == "static" || k == "const") {
+    if (k == "static") Throw(kErrSyntax, line, "Static variables are not supported");
+    if (k == "dim" || k == "const") {
       if (singleLine_) Throw(kErrSyntax, line, "Declaration not allowed here");
       Next();
       auto s = NewStmt(StmtKind::Nop, line, false);
@@ -2092,6 +2093,12 @@ CompileResult Compile(std::string_view text, const std::string& fileName,
     result.error.number = kErrOutOfMemory;
     result.error.moduleId = 1;
     result.error.description = RunErrorText(kErrOutOfMemory);
+    return result;
+  } catch (const std::exception& e) {
+    result.error.number = kErrTooLarge;
+    result.error.moduleId = 1;
+    result.error.description = std::string("Cannot compile: ") + e.what();
+    result.error.description.resize(std::min<size_t>(result.error.description.size(), 120));
     return result;
   }
   st.localDecls.clear();

@@ -100,6 +100,8 @@ class Runner {
         result.status = RunResult::Completed;
       } catch (const std::bad_alloc&) {
         throw ScriptError(kErrOutOfMemory, RunErrorText(kErrOutOfMemory));
+      } catch (const std::length_error&) {
+        throw ScriptError(kErrStringSpace, RunErrorText(kErrStringSpace));
       }
     } catch (const EndSignal&) {
       result.status = RunResult::Ended;
