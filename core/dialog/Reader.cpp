@@ -1,6 +1,7 @@
 #include "core/dialog/Reader.h"
 
 #include <climits>
+#include <vector>
 
 #include "core/dialog/DialogStrings.h"
 
@@ -547,6 +548,10 @@ class TextReader {
     size_t nul = text.find('\0');
     if (nul != std::string_view::npos) text = text.substr(0, nul);
     model_.changed = true;
+    // Every control takes at least one character of the text, so no number above
+    // this bound can ever be the smallest free one.
+    numberBound_ = model_.controls.size() + text.size() + 2;
+    ResetNumbers();
     LineCutter cutter(text);
     std::string line, first, rest;
     int lineNo = 0;
@@ -557,6 +562,10 @@ class TextReader {
         result_.stopped = true;
         break;
       }
+    }
+    if (!readSelection_.empty()) {
+      // Newest first, as the selection keeps it.
+      model_.selection.assign(readSelection_.rbegin(), readSelection_.rend());
     }
     return result_;
   }
@@ -607,13 +616,14 @@ class TextReader {
     host_.DialogBoxPlaced(*box, true);
     model_.SelectDialogBox();
     result_.dialogBoxRead = true;
-    controlRead_ = false;  // the next control starts a new selection
+    readSelection_.clear();  // the next control starts a new selection
+    ResetNumbers();
     return true;
   }
 
   bool Control(int kind, const std::string& first, const std::string& rest, int lineNo) {
     std::unique_ptr<DlgControlData> e = NewElement(host_, kind);
-    InitControlDefaults(*e, kind, model_.NextNumber(kind), model_.currentOptionGroup);
+    InitControlDefaults(*e, kind, NextNumber(kind), model_.currentOptionGroup);
     if (!ParseDefinition(*e, rest, units_)) return SyntaxError(first, rest, lineNo);
     if (model_.dialogBox() == nullptr) {
       // Control lines pasted onto a surface without a dialog box: they get a new
@@ -629,9 +639,10 @@ class TextReader {
     DlgControlData* c = e.get();
     model_.controls.push_back(std::move(e));
     host_.ControlPlaced(*c);
-    if (!controlRead_) model_.selection.clear();
-    model_.selection.insert(model_.selection.begin(), c);
-    controlRead_ = true;
+    TakeNumber(kind, c->number);
+    // The first control read from the text replaces the selection, later ones join
+    // it; the selection is set once at the end.
+    readSelection_.push_back(c);
     ++result_.controlsRead;
     return true;
   }
@@ -702,11 +713,41 @@ class TextReader {
     return 3;
   }
 
+  // Numbering as DlgModel::NextNumber gives it, without scanning the list for every
+  // control: the numbers in use per kind are collected once, and during a read
+  // numbers are only ever added, so the smallest free one only moves up.
+  void ResetNumbers() {
+    for (int k = 0; k < kKindCount; ++k) {
+      used_[k].assign(1, true);  // 0 is never given
+      nextFree_[k] = 1;
+    }
+    for (size_t i = 1; i < model_.controls.size(); ++i) {
+      const DlgControlData& c = *model_.controls[i];
+      if (c.kind >= 0 && c.kind < kKindCount) TakeNumber(c.kind, c.number);
+    }
+  }
+  void TakeNumber(int kind, int n) {
+    if (n < 1 || static_cast<size_t>(n) > numberBound_) return;
+    std::vector<bool>& used = used_[kind];
+    if (used.size() <= static_cast<size_t>(n)) used.resize(static_cast<size_t>(n) + 1, false);
+    used[static_cast<size_t>(n)] = true;
+  }
+  int NextNumber(int kind) {
+    if (kind < 0 || kind >= kKindCount) return 1;
+    std::vector<bool>& used = used_[kind];
+    int& n = nextFree_[kind];
+    while (static_cast<size_t>(n) < used.size() && used[static_cast<size_t>(n)]) ++n;
+    return n;
+  }
+
   DlgModel& model_;
   const DialogUnits& units_;
   DialogReadHost& host_;
   ReadResult result_;
-  bool controlRead_ = false;
+  std::vector<DlgControlData*> readSelection_;
+  size_t numberBound_ = 0;
+  std::vector<bool> used_[kKindCount];
+  int nextFree_[kKindCount] = {};
 };
 
 }  // namespace

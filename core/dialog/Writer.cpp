@@ -21,8 +21,7 @@ bool EqualNoCase(const std::string& a, const std::string& b) {
 // such a name is written as a quoted string instead, which reads back the same.
 // Quotes in a name read from a quoted string come in doubled pairs; a name with a
 // lone quote came from a bare word and is written bare again.
-bool NeedsQuotes(const std::string& name) {
-  if (name.find_first_of(" \t,_") == std::string::npos) return false;
+bool PairedQuotes(const std::string& name) {
   for (size_t i = 0; i < name.size(); ++i) {
     if (name[i] != '"') continue;
     if (i + 1 < name.size() && name[i + 1] == '"') {
@@ -32,6 +31,10 @@ bool NeedsQuotes(const std::string& name) {
     }
   }
   return true;
+}
+
+bool NeedsQuotes(const std::string& name) {
+  return name.find_first_of(" \t,_") != std::string::npos && PairedQuotes(name);
 }
 
 // "." + name for "ButtonGroup" and "OptionGroup"; the reader drops a leading "."
@@ -91,7 +94,8 @@ std::string DialogBoxDefinition(const DlgControlData& c, const DialogUnits& u) {
   std::string out = "\t";
   out += c.keyword;
   out += ' ';
-  if (c.name.empty() || NeedsQuotes(c.name)) {
+  // A bare name beginning with a quote would read as a quoted string.
+  if (c.name.empty() || NeedsQuotes(c.name) || (c.name[0] == '"' && PairedQuotes(c.name))) {
     AppendQuoted(out, c.name);
   } else {
     out += c.name;

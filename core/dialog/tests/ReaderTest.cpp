@@ -412,6 +412,29 @@ TEST(DialogBlock, OptionButtonsJoinTheCurrentGroup) {
   EXPECT_EQ(m.controls[3].get(), m.selection[0]);
 }
 
+TEST(DialogBlock, ControlsReadTakeTheSmallestFreeNumbers) {
+  DlgModel m;
+  RecordingHost host;
+  ReadDialogText(
+      "Text 1,2,3,4,\"a\"\r\nText 1,2,3,4,\"b\"\r\nText 1,2,3,4,\"c\"\r\nListBox 1,2,3,4,x,.l", m,
+      DialogUnits(), host);
+  m.Remove(m.controls[2].get());  // label2
+  m.controls[1]->number = 40;     // a number far above the list size stays taken
+  ReadDialogText(std::string(60, '\n') + "Text 1,2,3,4,\"d\"\r\nText 1,2,3,4,\"e\"\r\n", m,
+                 DialogUnits(), host);
+  ASSERT_EQ(6u, m.controls.size());
+  EXPECT_EQ("label1", m.controls[4]->name);
+  EXPECT_EQ("label2", m.controls[5]->name);
+  // Taken now: 40, 3, 1, 2. Thirty-eight more labels get 4..39, then 41 and 42.
+  std::string more;
+  for (int i = 0; i < 38; ++i) more += "Text 1,2,3,4,\"g\"\r\n";
+  ReadDialogText(more, m, DialogUnits(), host);
+  EXPECT_EQ("label4", m.controls[6]->name);
+  EXPECT_EQ("label41", m.controls[m.controls.size() - 2]->name);
+  EXPECT_EQ("label42", m.controls.back()->name);
+  EXPECT_EQ(43, m.NextNumber(kText));
+}
+
 TEST(DialogBlock, SelectionHoldsTheControlsReadNewestFirst) {
   DlgModel m;
   RecordingHost host;
