@@ -7,7 +7,7 @@ set -u
 cd "$(dirname "$0")/.."
 bash scripts/bootstrap.sh || exit 1
 cmake -S . -B build/win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake \
-      -DCMAKE_BUILD_TYPE=Release >/dev/null || exit 1
+      -DCMAKE_BUILD_TYPE=Release -DQX_EXCLUDE= >/dev/null || exit 1
 cmake --build build/win32 -j "${JOBS:-2}" >build/win32-build.log 2>&1 ||
   { grep -E "error" build/win32-build.log | head -30; echo "build failed (build/win32-build.log)"; exit 1; }
 

@@ -38,10 +38,10 @@ tier() {  # tier NAME CONFIGURE-ARGS... ; builds build/NAME and runs its tests
   count "$log/$name-ctest.log"
 }
 
-tier native -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON
-tier win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release
+tier native -DCMAKE_BUILD_TYPE=Debug -DQX_SANITIZE=ON -DQX_EXCLUDE=
+tier win32 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=Release -DQX_EXCLUDE=
 if command -v clang++ >/dev/null; then
-  tier fuzz -DCMAKE_BUILD_TYPE=Debug -DQX_FUZZ=ON -DQX_SANITIZE=OFF \
+  tier fuzz -DCMAKE_BUILD_TYPE=Debug -DQX_FUZZ=ON -DQX_SANITIZE=OFF -DQX_EXCLUDE= \
        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 fi
 
