@@ -315,7 +315,6 @@ bool LeditModel::EditCheck() {
 
 void LeditModel::OpenTypingGroup() {
   if (!typingGroupOpen_) {
-    WriteBack();
     store_->BeginGroup();
     typingGroupOpen_ = true;
   }

@@ -523,6 +523,50 @@ TEST(LeditModel, DoubleClickSelectsTheWordUnderTheCaret) {
   }
 }
 
+TEST(LeditModel, MaxLineLengthCanBeChanged) {
+  ModelFixture f;
+  f.Load("0123456789");
+  f.Caret(0, 10);
+  EXPECT_FALSE(f.model.SetMaxLine(0));
+  ASSERT_TRUE(f.model.SetMaxLine(12));
+  EXPECT_EQ(18u, f.model.HScrollMax());
+  f.Type("abc");
+  EXPECT_EQ("0123456789ab", Plain(f.model));
+  EXPECT_EQ(1, f.host.beeps);
+  f.host.clipboard = std::string(20, 'z');
+  f.host.clipboardHasText = true;
+  f.Key(kKeyEnd, false, true);
+  f.Type("\r");
+  f.model.Paste();
+  EXPECT_EQ(std::string(12, 'z'), f.Line(1));
+  ASSERT_EQ(1u, f.host.messages.size());
+  EXPECT_EQ(12, f.host.messages[0].second);
+}
+
+TEST(LeditModel, CtrlPageScrollsSidewaysAndLeavesTheCaret) {
+  ModelFixture f;
+  f.Load("abc");
+  f.Caret(0, 2);
+  f.Key(kKeyPageDown, false, true);
+  EXPECT_EQ(f.model.PageColumns(), f.model.LeftColumn());
+  EXPECT_EQ((LeditPos{0, 2}), f.model.Caret());
+  f.Key(kKeyPageUp, false, true);
+  EXPECT_EQ(0u, f.model.LeftColumn());
+}
+
+TEST(LeditModel, ShiftDoubleClickExtendsToTheWordEdge) {
+  ModelFixture f;
+  f.Load("alpha beta gamma");
+  f.Select(0, 0, 0, 8);  // anchor before the caret: extend to the end of "beta"
+  f.model.OnDoubleClick(true);
+  EXPECT_EQ((LeditPos{0, 0}), f.model.Anchor());
+  EXPECT_EQ((LeditPos{0, 10}), f.model.Caret());
+  f.Select(0, 16, 0, 8);  // anchor after the caret: extend to the start of "beta"
+  f.model.OnDoubleClick(true);
+  EXPECT_EQ((LeditPos{0, 16}), f.model.Anchor());
+  EXPECT_EQ((LeditPos{0, 6}), f.model.Caret());
+}
+
 class TempFile {
  public:
   explicit TempFile(const std::string& tag) {
