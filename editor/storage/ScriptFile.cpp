@@ -116,10 +116,8 @@ int LocalScriptInfo::GetScriptInfo(const std::string& path, long* code) {
     *code = kInfoNotCompound;
     return 0;
   }
-  if (hr == STG_E_FILENOTFOUND || hr == STG_E_PATHNOTFOUND) {
-    *code = kInfoFileNotFound;
-    return 0;
-  }
+  // Any failure here (a sharing violation shows as "file not found" on some
+  // systems) on a file that exists: let the compound-file open report it.
   return 1;  // locked or unreadable: the open reports the sharing or access error
 }
 
@@ -377,6 +375,31 @@ HRESULT WriteTextBlock(const ScriptTextSource& text, const SaveOptions& options,
   return S_OK;
 }
 
+// Copies one stream or storage (with everything below it) by name. The
+// element is opened and copied explicitly rather than through MoveElementTo,
+// which not every compound-file implementation provides.
+HRESULT CopyElement(IStorage* from, IStorage* to, const std::wstring& name, DWORD type) {
+  if (type == STGTY_STREAM) {
+    ComRef<IStream> in, out;
+    HRESULT hr = from->OpenStream(name.c_str(), nullptr, kModeStreamRead, 0, in.out());
+    if (SUCCEEDED(hr)) hr = to->CreateStream(name.c_str(), kModeStreamCreate, 0, 0, out.out());
+    if (FAILED(hr)) return hr;
+    ULARGE_INTEGER all;
+    all.QuadPart = ~0ULL;
+    return in->CopyTo(out.get(), all, nullptr, nullptr);
+  }
+  if (type == STGTY_STORAGE) {
+    ComRef<IStorage> in, out;
+    HRESULT hr = from->OpenStorage(name.c_str(), nullptr, kModeStreamRead, nullptr, 0, in.out());
+    if (SUCCEEDED(hr))
+      hr = to->CreateStorage(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                             0, out.out());
+    if (FAILED(hr)) return hr;
+    return in->CopyTo(0, nullptr, nullptr, out.get());
+  }
+  return S_OK;  // property storages and lock bytes are not carried over
+}
+
 // Copies every element of `from` into `to` except the streams a save writes.
 HRESULT CopyOtherElements(IStorage* from, IStorage* to, bool dropContents) {
   ComRef<IEnumSTATSTG> elements;
@@ -394,7 +417,7 @@ HRESULT CopyOtherElements(IStorage* from, IStorage* to, bool dropContents) {
     std::wstring name = stat.pwcsName ? stat.pwcsName : L"";
     CoTaskMemFree(stat.pwcsName);
     if (name == skip[0] || name == skip[1] || (dropContents && name == skip[2])) continue;
-    hr = from->MoveElementTo(name.c_str(), to, name.c_str(), STGMOVE_COPY);
+    hr = CopyElement(from, to, name, stat.type);
     if (FAILED(hr)) return hr;
   }
   return S_OK;
@@ -412,6 +435,11 @@ StorageResult SaveScriptFile(const std::string& path, bool savingToSamePath, Scr
   ComRef<IStorage> old;
   bool created = true;
   if (savingToSamePath && state->isStorageFile) {
+    // The file is replaced rather than written in place, which a read-only
+    // attribute alone would not stop.
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+      return oleFail(STG_E_ACCESSDENIED);
     HRESULT hr = OpenCompoundFileForUpdate(path, old.out());
     if (SUCCEEDED(hr)) {
       created = false;
