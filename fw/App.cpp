@@ -97,7 +97,21 @@ void CWinApp::AddDocTemplate(std::unique_ptr<CSingleDocTemplate> docTemplate) {
 }
 
 CDocument* CWinApp::OpenDocumentFile(const char* path) {
-  return m_template ? m_template->OpenDocumentFile(path) : nullptr;
+  if (!m_template) return nullptr;
+  // A file that is already the open document is only brought forward.
+  CDocument* doc = m_template->Document();
+  if (path && doc && !doc->GetPathName().empty()) {
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (n > 0 && n < sizeof full && lstrcmpiA(full, doc->GetPathName().c_str()) == 0) {
+      if (m_mainWnd && m_mainWnd->m_hWnd) {
+        if (IsIconic(m_mainWnd->m_hWnd)) ShowWindow(m_mainWnd->m_hWnd, SW_RESTORE);
+        SetForegroundWindow(m_mainWnd->m_hWnd);
+      }
+      return doc;
+    }
+  }
+  return m_template->OpenDocumentFile(path);
 }
 
 void CWinApp::OnFileNew() {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/cmdline/EditorCommandLine.h"
+#include "editor/ledit/Ledit.h"
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditFrame.h"
 #include "editor/app/QxeditView.h"
@@ -28,24 +29,9 @@ VersionSource g_versionSource = &GetVersion;
 const char* const kEditorClasses[] = {"DivArirFClass", "DivArirLClass", "qxcolorgrid"};
 }  // namespace
 
-#if HAVE_QX_LEDIT_WIN
-#include "editor/ledit/Ledit.h"
 static bool RegisterSourceEditorClass() {
-  return RegisterLedit(fw::ResourceInstance());
+  return qx::RegisterLedit(fw::ResourceInstance(), 1) != 0;
 }
-#else
-// Until the source editor control is linked in, "LEDIT" is a multi-line edit
-// control so the editor can start.
-static bool RegisterSourceEditorClass() {
-  WNDCLASSA wc{};
-  if (GetClassInfoA(fw::ResourceInstance(), "LEDIT", &wc)) return true;
-  if (!GetClassInfoA(nullptr, "EDIT", &wc)) return false;
-  wc.hInstance = fw::ResourceInstance();
-  wc.lpszClassName = "LEDIT";
-  wc.style &= ~CS_GLOBALCLASS;
-  return RegisterClassA(&wc) != 0;
-}
-#endif
 
 bool CQxeditApp::RegisterEditorClasses() {
   return RegisterSourceEditorClass();
@@ -141,6 +127,21 @@ bool CQxeditApp::InitEditor(const char* commandLine) {
   watchEnabled = static_cast<int>(GetProfileInt("QX Misc Options", "WatchEnabled", 0));
   m_initialised = true;
   return true;
+}
+
+fw::CDocument* CQxeditApp::OpenDocumentFile(const char* path) {
+  CQxeditDoc* doc = currentDocument;
+  if (path && doc && !doc->untouchedNew && doc->IsModified()) {
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
+    if (n > 0 && n < sizeof full && doc->GetPathName() == full) {
+      if (fw::MessageBoxId(IDS_ALREADY_OPEN, MB_YESNO) == IDYES) {
+        doc->SetModifiedFlag(false);
+        if (m_template) m_template->OpenDocumentFile(nullptr);
+      }
+    }
+  }
+  return fw::CWinApp::OpenDocumentFile(path);
 }
 
 int CQxeditApp::ExitInstance() {

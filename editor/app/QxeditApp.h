@@ -28,6 +28,9 @@ class CQxeditApp : public fw::CWinApp {
   // Initialisation for one _qxEditorRun call; false when the editor cannot start.
   bool InitEditor(const char* commandLine);
   int ExitInstance() override;
+  // Every open goes through here: a modified script that is asked for again
+  // may be reloaded from its file, after the user agrees to lose the changes.
+  fw::CDocument* OpenDocumentFile(const char* path) override;
 
   uint32_t engineHandle = 0;
   HWND variablesWindow = nullptr;
