@@ -1,0 +1,337 @@
+#!/usr/bin/env python3
+"""Cross-checks of the script file format between qxs and independent code.
+
+  crosscheck.py --wine-run WINE_RUN_SH --qxs QXS_EXE --work DIR
+
+1. Files written by `qxs pack` are read with olefile: streams, root class id,
+   summary properties, the complemented "Source" stream, and (with a parser of
+   our own here) the script section.
+2. Files built by an independent compound-file writer (cfb_writer.py) are read
+   by `qxs cat` and `qxs info`: format 2.00, format 1.00, refused versions,
+   protected files, text-only files.
+3. The command line: exit codes and messages.
+"""
+import argparse
+import datetime
+import os
+import random
+import struct
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cfb_writer  # noqa: E402
+
+try:
+    import olefile
+except ImportError:
+    print("crosscheck: python3-olefile is not installed for", sys.executable)
+    sys.exit(1)
+
+CLSID_SCRIPT = "{6662ED40-0DC7-101B-A666-04021C007002}"
+FMTID_SUMMARY = "{F29F85E0-4FF9-1068-AB91-08002B27B3D9}"
+FMTID_SCRIPT = "{43CB2A80-0E6D-101B-A666-04021C007002}"
+SUMMARY = "\x05SummaryInformation"
+
+MSG_PASSWORD = "Incorrect password. You will not be allowed to open this file."
+MSG_NEWER = ("This script was created with a newer version of Velmor Basic, and cannot be "
+             "edited in this older version.")
+MSG_OLDER = ("This script was created with an older version of Velmor Basic, and cannot be "
+             "edited in this newer version.")
+
+failures = []
+
+
+def check(cond, what):
+    if not cond:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+class Qxs:
+    def __init__(self, wine_run, exe):
+        self.wine_run, self.exe = wine_run, exe
+
+    def run(self, *args):
+        p = subprocess.run([self.wine_run, self.exe] + list(args), stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=120)
+        return p.returncode, p.stdout, p.stderr.decode("latin-1")
+
+
+# ---- an independent property set writer and reader ----
+
+def lpstr(text):
+    raw = text.encode("latin-1") + b"\0"
+    return 30, struct.pack("<I", len(raw)) + raw
+
+
+def i4(v):
+    return 3, struct.pack("<i", v)
+
+
+def filetime(v):
+    return 64, struct.pack("<Q", v)
+
+
+def build_property_set(sections, clsid=CLSID_SCRIPT):
+    """sections: list of (fmtid text, [(pid, (type, value bytes))])."""
+    head = struct.pack("<HHI", 0xFFFE, 0, 0x00020005) + cfb_writer.guid_bytes(clsid)
+    head += struct.pack("<I", len(sections))
+    offset = 28 + 20 * len(sections)
+    table, bodies = b"", b""
+    for fmtid, props in sections:
+        values = b""
+        entries = []
+        for pid, (vt, value) in props:
+            entries.append((pid, 8 + 8 * len(props) + len(values)))
+            v = struct.pack("<I", vt) + value
+            values += v + b"\0" * (-len(v) % 4)
+        body = b"".join(struct.pack("<II", pid, off) for pid, off in entries) + values
+        section = struct.pack("<II", 8 + len(body), len(props)) + body
+        table += cfb_writer.guid_bytes(fmtid) + struct.pack("<I", offset)
+        bodies += section
+        offset += len(section)
+    return head + table + bodies
+
+
+def parse_property_set(data):
+    """-> {fmtid bytes: [(pid, type, raw value)]} in table order."""
+    (count,) = struct.unpack_from("<I", data, 24)
+    out = {}
+    for i in range(count):
+        fmtid = data[28 + 20 * i:44 + 20 * i]
+        (off,) = struct.unpack_from("<I", data, 44 + 20 * i)
+        size, n = struct.unpack_from("<II", data, off)
+        props = []
+        for k in range(n):
+            pid, poff = struct.unpack_from("<II", data, off + 8 + 8 * k)
+            (vt,) = struct.unpack_from("<I", data, off + poff)
+            props.append((pid, vt, data[off + poff + 4:off + size]))
+        out[fmtid] = props
+    return out
+
+
+def default_sections(version=0x0200040A, author="Ann", password_field=None, security=0,
+                     comments=""):
+    summary = [
+        (4, lpstr(author)), (2, lpstr("A title")), (6, lpstr(comments)), (8, lpstr("Bob")),
+        (18, lpstr("Py Host")), (9, lpstr("7")), (12, filetime(125963012960000000)),
+        (11, filetime(0)), (13, filetime(0)), (19, i4(security)),
+    ]
+    pw = (30, struct.pack("<I", len(password_field)) + password_field) if password_field \
+        else lpstr("")
+    script = [(21, pw), (20, i4(version)), (22, i4(0))]
+    return [(FMTID_SUMMARY, summary), (FMTID_SCRIPT, script)]
+
+
+def complement(data):
+    return bytes(b ^ 0xFF for b in data)
+
+
+def scramble(password):
+    field = bytearray((b + 13) & 0xFF for b in password.encode("latin-1"))
+    if len(field) < 10:
+        field.append(13)
+    while len(field) < 10:
+        field.append(random.randint(32, 126))
+    return bytes(field) + b"\0"
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+# ---- the checks ----
+
+def check_pack(qxs, work):
+    text = b"Sub Main\r\n\tMsgBox \"caf\xe9\"\r\nEnd Sub\r\n" + b"' filler line\r\n" * 400
+    src, out = os.path.join(work, "in.txt"), os.path.join(work, "packed.qxs")
+    write(src, text)
+    if os.path.exists(out):
+        os.remove(out)
+    before = datetime.datetime.utcnow() - datetime.timedelta(minutes=5)
+    rc, _, err = qxs.run("pack", src, out, "--author", "Carla Writer", "--title", "Report",
+                         "--comments", "line1\r\nline2", "--password", "Pass1", "--app", "HostApp")
+    check(rc == 0, "pack exits 0 (stderr: %r)" % err)
+    if rc != 0:
+        return
+    ole = olefile.OleFileIO(out)
+    check(sorted(ole.listdir()) == [[SUMMARY], ["Source"]],
+          "packed file holds exactly the two streams: %r" % ole.listdir())
+    check(ole.root.clsid == CLSID_SCRIPT.strip("{}"), "root class id: %r" % ole.root.clsid)
+    check(complement(ole.openstream("Source").read()) == text, "Source is the complemented text")
+    props = ole.getproperties(SUMMARY, convert_time=True)
+    check(props.get(4) == b"Carla Writer", "author: %r" % props.get(4))
+    check(props.get(2) == b"Report", "title: %r" % props.get(2))
+    check(props.get(6) == b"line1\r\nline2", "comments: %r" % props.get(6))
+    check(props.get(8) == b"Carla Writer", "last author: %r" % props.get(8))
+    check(props.get(18) == b"HostApp", "app name: %r" % props.get(18))
+    check(props.get(9) == b"1", "revision: %r" % props.get(9))
+    check(props.get(19) == 1, "security: %r" % props.get(19))
+    created, saved = props.get(12), props.get(13)
+    after = datetime.datetime.utcnow() + datetime.timedelta(minutes=5)
+    check(isinstance(created, datetime.datetime) and before <= created <= after,
+          "create time is now: %r" % created)
+    check(created == saved, "create and last-save times agree")
+    meta = ole.get_metadata()
+    check(meta.author == b"Carla Writer" and meta.revision_number == b"1",
+          "olefile metadata reads the summary")
+    raw = ole.openstream(SUMMARY).read()
+    ole.close()
+    sets = parse_property_set(raw)
+    check(raw[8:24] == cfb_writer.guid_bytes(CLSID_SCRIPT), "property set class id")
+    order = [pid for pid, _, _ in sets.get(cfb_writer.guid_bytes(FMTID_SUMMARY), [])]
+    check(order == [4, 2, 6, 8, 18, 9, 12, 11, 13, 19, 3, 5, 7, 17, 10, 14, 15, 16],
+          "summary property order: %r" % order)
+    script = sets.get(cfb_writer.guid_bytes(FMTID_SCRIPT), [])
+    check([pid for pid, _, _ in script] == [21, 20, 22], "script property order")
+    if len(script) == 3:
+        pw = script[0][2]
+        (count,) = struct.unpack_from("<I", pw)
+        field = pw[4:4 + count]
+        check(count == 11 and field[10] == 0, "password field is 10 characters and a NUL")
+        plain = bytes((b - 13) & 0xFF for b in field[:6])
+        check(plain == b"Pass1\0", "password scrambled by +13 with terminator: %r" % plain)
+        check(all(32 <= b <= 126 for b in field[6:10]), "password filler is printable")
+        check(struct.unpack_from("<I", script[1][2])[0] == 0x0200040A, "script version")
+    rc, out_text, _ = qxs.run("cat", out, "--password", "pASS1")
+    check(rc == 0 and out_text == text, "cat of the packed file gives the text back")
+
+
+def check_foreign_files(qxs, work):
+    text = b"Dim x As Integer\r\nx = 1\r\n" * 300  # more than 4096 bytes: regular sectors
+    root = cfb_writer.guid_bytes(CLSID_SCRIPT)
+
+    path = os.path.join(work, "py20.qxs")
+    write(path, cfb_writer.build([(SUMMARY, build_property_set(default_sections())),
+                                  ("Source", complement(text)), ("Other", b"x" * 10)], root))
+    rc, out, err = qxs.run("cat", path)
+    check(rc == 0 and out == text, "cat reads a python-made 2.00 file (rc %d, %s)" % (rc, err))
+    rc, out, _ = qxs.run("info", path)
+    lines = out.decode("latin-1").splitlines()
+    expected_start = [
+        "script 2.00",
+        'summary 4 30 "Ann"',
+        'summary 2 30 "A title"',
+        'summary 6 30 ""',
+        'summary 8 30 "Bob"',
+        'summary 18 30 "Py Host"',
+        'summary 9 30 "7"',
+        "summary 12 64 2000-02-29T12:34:56Z",
+        "summary 11 64 0",
+        "summary 13 64 0",
+        "summary 19 3 0",
+        'script 21 30 ""',
+        "script 20 3 33555466",
+        "script 22 3 0",
+    ]
+    check(rc == 0 and lines == expected_start, "info of a python-made file: %r" % lines)
+
+    small = b"Print 1\r\n"
+    path = os.path.join(work, "py10.qxs")
+    write(path, cfb_writer.build([(SUMMARY, build_property_set(default_sections(0x0100040A))),
+                                  ("Contents", small)], root))
+    rc, out, _ = qxs.run("cat", path)
+    check(rc == 0 and out == small, "cat reads a python-made 1.00 file from Contents")
+    rc, out, _ = qxs.run("info", path)
+    check(out.decode().splitlines()[:1] == ["script 1.00"], "info names format 1.00")
+
+    for version, message in ((0x0300040A, MSG_NEWER), (0x0150040A, MSG_OLDER),
+                             (0x00FF040A, MSG_OLDER)):
+        path = os.path.join(work, "v%08x.qxs" % version)
+        write(path, cfb_writer.build([(SUMMARY, build_property_set(default_sections(version))),
+                                      ("Source", complement(small)), ("Contents", small)], root))
+        rc, out, err = qxs.run("cat", path)
+        check(rc == 1 and message in err and out == b"",
+              "version %08x refused with its message (rc %d, %r)" % (version, rc, err))
+
+    path = os.path.join(work, "protected.qxs")
+    write(path, cfb_writer.build([(SUMMARY, build_property_set(
+        default_sections(password_field=scramble("Key"), security=1))),
+        ("Source", complement(small))], root))
+    rc, out, err = qxs.run("cat", path)
+    check(rc == 1 and MSG_PASSWORD in err and out == b"", "protected file without --password")
+    rc, out, err = qxs.run("cat", path, "--password", "nope")
+    check(rc == 1 and MSG_PASSWORD in err, "protected file with a wrong password")
+    rc, out, _ = qxs.run("cat", path, "--password", "kEY")
+    check(rc == 0 and out == small, "protected file with the password in other case")
+    rc, out, _ = qxs.run("info", path, "--password", "key")
+    check(rc == 0 and "script 21 30 (protected)" in out.decode(), "info hides the password")
+
+    # A password property shorter than 10 characters.
+    path = os.path.join(work, "shortpw.qxs")
+    write(path, cfb_writer.build([(SUMMARY, build_property_set(
+        default_sections(password_field=b"X", security=1))), ("Source", complement(small))], root))
+    rc, out, _ = qxs.run("cat", path, "--password", "K")  # 'X' - 13
+    check(rc == 0 and out == small, "a short stored password is read safely")
+
+    # Bad summary streams made outside: empty, cut, lying counts.
+    good = build_property_set(default_sections())
+    bad = {
+        "empty": b"",
+        "cut": good[:100],
+        "section past end": good[:44] + struct.pack("<I", 0x7FFFFFF0) + good[48:],
+        "lpstr count": None,
+    }
+    sec2 = struct.unpack_from("<I", good, 64)[0]
+    lie = bytearray(good)
+    struct.pack_into("<I", lie, sec2 + 36, 0xFFFFFFFF)
+    bad["lpstr count"] = bytes(lie)
+    for what, image in bad.items():
+        path = os.path.join(work, "bad.qxs")
+        write(path, cfb_writer.build([(SUMMARY, image), ("Source", complement(small))], root))
+        rc, out, err = qxs.run("cat", path)
+        check(rc == 1 and "Failed to open document." in err and out == b"",
+              "bad summary (%s) fails cleanly (rc %d, %r)" % (what, rc, err))
+
+
+def check_text_and_arguments(qxs, work):
+    path = os.path.join(work, "plain.txt")
+    data = b"just text\r\nno compound file\r\n\xff\x00"
+    write(path, data)
+    rc, out, _ = qxs.run("cat", path)
+    check(rc == 0 and out == data, "cat of a text file gives its bytes")
+    rc, out, _ = qxs.run("info", path)
+    check(rc == 0 and out.decode().splitlines() == ["text"], "info of a text file")
+    missing = os.path.join(work, "missing.qxs")
+    rc, _, err = qxs.run("cat", missing)
+    check(rc == 1 and "Cannot find this file." in err, "missing file: %r" % err)
+    rc, _, err = qxs.run("cat", work)
+    check(rc == 1 and "unrecognized format" in err, "a directory is refused: %r" % err)
+    truncated = os.path.join(work, "truncated.qxs")
+    with open(os.path.join(work, "packed.qxs"), "rb") as f:
+        whole = f.read()
+    write(truncated, whole[:1536])
+    rc, out, err = qxs.run("cat", truncated, "--password", "Pass1")
+    check(rc in (0, 1) and len(out) <= len(whole), "a truncated file ends cleanly (rc %d)" % rc)
+    for args in ([], ["frob", path], ["cat"], ["cat", path, "extra"], ["cat", path, "--password"],
+                 ["cat", path, "--author", "x"], ["pack", path]):
+        rc, _, _ = qxs.run(*args)
+        check(rc == 2, "bad arguments %r exit 2 (got %d)" % (args, rc))
+    long = os.path.join(work, "long.qxs")
+    rc, _, err = qxs.run("pack", path, long, "--comments", "c" * 5000)
+    check(rc == 1 and "Failed to save document." in err, "a property set over 4096 bytes fails")
+    check(not os.path.exists(long), "the failed pack leaves no file")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--wine-run", required=True)
+    ap.add_argument("--qxs", required=True)
+    ap.add_argument("--work", required=True)
+    a = ap.parse_args()
+    os.makedirs(a.work, exist_ok=True)
+    qxs = Qxs(a.wine_run, a.qxs)
+    check_pack(qxs, a.work)
+    check_foreign_files(qxs, a.work)
+    check_text_and_arguments(qxs, a.work)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all cross-checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
