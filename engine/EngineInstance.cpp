@@ -119,6 +119,12 @@ uint32_t Instance::RegisterModule(const std::string& path) {
   return module.id;
 }
 
+void Instance::SetModules(const std::vector<ModuleInfo>& modules) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  modules_ = modules;
+  for (size_t i = 0; i < modules_.size(); ++i) modules_[i].id = static_cast<uint32_t>(i + 1);
+}
+
 bool Instance::FindModuleByPath(const std::string& path, uint32_t* id) const {
   std::lock_guard<std::mutex> lock(mutex_);
   for (const ModuleInfo& module : modules_) {
@@ -183,6 +189,7 @@ int32_t Instance::SetSlot(int32_t slot, const EngBreakpointSlot& record, bool cl
   const size_t index = static_cast<size_t>(slot - 1);
   if (clear) {
     if (index >= slots_.size()) return 1;
+    if (slotObserver_ && slots_[index].moduleId != 0) slotObserver_(slots_[index], true);
     slots_[index] = EngBreakpointSlot{0, 0};
     // Free slots at the end are dropped, so the table ends at its last use.
     while (!slots_.empty() && slots_.back().moduleId == 0) slots_.pop_back();
@@ -190,15 +197,33 @@ int32_t Instance::SetSlot(int32_t slot, const EngBreakpointSlot& record, bool cl
   }
   if (record.moduleId == 0 || record.line == 0) return 1;
   if (record.moduleId > modules_.size()) return 1;  // no such module
+  if (index > slots_.size() || index >= static_cast<size_t>(kMaxBreakpointSlots)) return 1;
+  if (lineValidator_ && !lineValidator_(record.moduleId, record.line)) return 1;
+  if (slotObserver_) {
+    if (index < slots_.size() && slots_[index].moduleId != 0) slotObserver_(slots_[index], true);
+    if (!slotObserver_(record, false)) return 1;
+  }
   if (index < slots_.size()) {
     slots_[index] = record;
-    return 0;
-  }
-  if (index == slots_.size() && slots_.size() < static_cast<size_t>(kMaxBreakpointSlots)) {
+  } else {
     slots_.push_back(record);
-    return 0;
   }
-  return 1;
+  return 0;
+}
+
+std::vector<EngBreakpointSlot> Instance::Slots() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return slots_;
+}
+
+void Instance::SetLineValidator(std::function<bool(uint32_t, uint16_t)> validator) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  lineValidator_ = std::move(validator);
+}
+
+void Instance::SetSlotObserver(std::function<bool(const EngBreakpointSlot&, bool)> observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  slotObserver_ = std::move(observer);
 }
 
 int32_t Instance::Notify(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3) {
@@ -216,7 +241,7 @@ int32_t Instance::Notify(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3)
 }
 
 bool Instance::StartRun(const std::string& path, const std::string& arguments, bool step,
-                        std::unique_ptr<RunBody> body) {
+                        std::shared_ptr<RunBody> body) {
   if (!workerDone_.load()) return false;
   JoinFinished();
   runPath_ = path;
@@ -224,42 +249,69 @@ bool Instance::StartRun(const std::string& path, const std::string& arguments, b
   runStep_ = step;
   stopRequested_.store(false);
   workerDone_.store(false);
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    activeBody_ = body;
+  }
   try {
     worker_ = std::thread(&Instance::Worker, this, std::move(body));
   } catch (...) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    activeBody_.reset();
     workerDone_.store(true);
     return false;
   }
   return true;
 }
 
-bool Instance::runActive() const {
-  return !workerDone_.load();
+bool Instance::runActive() const { return !workerDone_.load(); }
+
+std::shared_ptr<RunBody> Instance::activeBody() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return activeBody_;
 }
 
 void Instance::RequestStop() {
   stopRequested_.store(true);
+  std::shared_ptr<RunBody> body = activeBody();
+  if (body != nullptr) body->Stop();
 }
 
-void Instance::Worker(std::unique_ptr<RunBody> body) {
+void Instance::Worker(std::shared_ptr<RunBody> body) {
   const std::string path = runPath_;
-  const int32_t answer = Notify(
-      qx::kNotifyRunStarting, static_cast<int32_t>(reinterpret_cast<intptr_t>(path.c_str())), 0, 0);
-  if (answer == -1 || stopRequested_.load()) {
-    SetRunState(qx::kRunStateIdle);
-    workerDone_.store(true);
-    return;
-  }
-  SetRunState(qx::kRunStateRunning);
-  bool ok = false;
+  bool prepared = false;
   try {
-    ok = body != nullptr && body->Run(*this);
+    prepared = body != nullptr && body->Prepare(*this);
   } catch (...) {
     SetError(51, 0, ModuleNameOfPath(path), "Internal error");
-    ok = false;
   }
-  SetRunState(qx::kRunStateIdle);
-  Notify(qx::kNotifyRunEnded, ok ? 0 : 1, 0, 0);
+  const int32_t answer = Notify(
+      qx::kNotifyRunStarting, static_cast<int32_t>(reinterpret_cast<intptr_t>(path.c_str())), 0, 0);
+  bool ok = false;
+  if (answer == -1) {
+    SetRunState(qx::kRunStateIdle);
+  } else {
+    SetRunState(qx::kRunStateRunning);
+    if (prepared && !stopRequested_.load()) {
+      try {
+        ok = body->Run(*this);
+      } catch (...) {
+        SetError(51, 0, ModuleNameOfPath(path), "Internal error");
+        ok = false;
+      }
+    } else {
+      ok = prepared;  // stopped before it began: ended without an error
+    }
+    SetRunState(qx::kRunStateIdle);
+  }
+  {
+    // The run's breakpoint observer and body go with it, before the next run can start.
+    std::lock_guard<std::mutex> lock(mutex_);
+    slotObserver_ = nullptr;
+    activeBody_.reset();
+  }
+  body.reset();
+  if (answer != -1) Notify(qx::kNotifyRunEnded, ok ? 0 : 1, 0, 0);
   workerDone_.store(true);
 }
 

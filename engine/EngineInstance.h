@@ -6,8 +6,8 @@
 #include "editor/debug/EngineAbi.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -37,13 +37,27 @@ struct DebugContext {
   Instance* instance;
 };
 
-// Runs a script's body on the worker thread. The interpreter plugs in here.
+// A script run on the worker thread. The interpreter plugs in here.
 class RunBody {
  public:
   virtual ~RunBody() = default;
+  // Before notification 1 (the script is compiled here, so that its modules
+  // are known while the editor hands over its breakpoints). False: the run
+  // fails once announced; the error record is set.
+  virtual bool Prepare(Instance& instance) {
+    (void)instance;
+    return true;
+  }
   // Runs the script. Returns true when it ended normally; on false the
   // instance's error record has been set through Instance::SetError.
   virtual bool Run(Instance& instance) = 0;
+  // EngControl commands other than QueryState, from any thread; 0 = done.
+  virtual int32_t Control(int32_t command) {
+    (void)command;
+    return 1;
+  }
+  // Ends the run as soon as possible (also when it is paused).
+  virtual void Stop() {}
 };
 
 class Instance {
@@ -67,8 +81,10 @@ class Instance {
   bool GetError(EngErrorInfo* info) const;  // false when none is pending
   void ClearError();
 
-  // Modules: registered when a file is compiled or run.
+  // Modules: registered when a file is compiled or run, or replaced by the
+  // modules of a compiled program (ids counted from 1 in table order).
   uint32_t RegisterModule(const std::string& path);
+  void SetModules(const std::vector<ModuleInfo>& modules);
   bool FindModuleByPath(const std::string& path, uint32_t* id) const;
   bool FindModuleByName(const std::string& name, uint32_t* id) const;
   bool ModuleName(uint32_t id, std::string* name) const;
@@ -79,14 +95,22 @@ class Instance {
   // one past the last appends; returns 0 or a nonzero failure.
   int16_t GetSlot(int32_t slot, EngBreakpointSlot* out) const;
   int32_t SetSlot(int32_t slot, const EngBreakpointSlot& record, bool clear);
-
+  std::vector<EngBreakpointSlot> Slots() const;  // in slot order; moduleId 0 = free
+  // Decides whether a breakpoint may stand on a line (set by the language);
+  // without one any line of a known module is accepted.
+  void SetLineValidator(std::function<bool(uint32_t moduleId, uint16_t line)> validator);
+  // Told of every slot that is written (clear=false) or freed while a run
+  // goes on; refusing a write refuses the slot.
+  void SetSlotObserver(std::function<bool(const EngBreakpointSlot&, bool clear)> observer);
   // Run control.
   int32_t runState() const { return runState_.load(); }
   void SetRunState(int32_t state) { runState_.store(state); }
   // Starts a run on a worker thread; false when one is already going on.
   bool StartRun(const std::string& path, const std::string& arguments, bool step,
-                std::unique_ptr<RunBody> body);
+                std::shared_ptr<RunBody> body);
   bool runActive() const;
+  // The run going on, or null.
+  std::shared_ptr<RunBody> activeBody() const;
   void RequestStop();
   bool stopRequested() const { return stopRequested_.load(); }
   // Waits until the worker has ended, handling messages sent to this thread
@@ -102,7 +126,7 @@ class Instance {
   bool runStepFlag() const { return runStep_; }
 
  private:
-  void Worker(std::unique_ptr<RunBody> body);
+  void Worker(std::shared_ptr<RunBody> body);
   void JoinFinished();
 
   const int32_t handle_;
@@ -114,6 +138,9 @@ class Instance {
   EngErrorInfo error_;
   std::vector<ModuleInfo> modules_;
   std::vector<EngBreakpointSlot> slots_;  // moduleId 0 = free
+  std::function<bool(uint32_t, uint16_t)> lineValidator_;
+  std::function<bool(const EngBreakpointSlot&, bool)> slotObserver_;
+  std::shared_ptr<RunBody> activeBody_;
   std::atomic<int32_t> runState_{qx::kRunStateIdle};
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> workerDone_{true};

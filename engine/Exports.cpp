@@ -164,11 +164,10 @@ int __cdecl EngRunScript(int32_t h, const char* path, const char* arguments, int
     Instance* instance = FindInstance(h);
     if (instance == nullptr || path == nullptr) return 0;
     if (instance->runActive()) return 0;
-    std::unique_ptr<qxeng::RunBody> body = qxeng::MakeRunBody(*instance, path);
-    return instance->StartRun(path, arguments != nullptr ? arguments : "", stepFlag != 0,
-                              std::move(body))
-               ? 1
-               : 0;
+    const std::string args = arguments != nullptr ? arguments : "";
+    std::shared_ptr<qxeng::RunBody> body =
+        qxeng::MakeRunBody(*instance, path, args, stepFlag != 0);
+    return instance->StartRun(path, args, stepFlag != 0, std::move(body)) ? 1 : 0;
   });
 }
 
@@ -227,7 +226,7 @@ int __cdecl EngGetPausedContext(int32_t h, EngContext* ctx) {
   if (ctx != nullptr) *ctx = nullptr;
   Instance* instance = FindInstance(h);
   if (instance == nullptr || ctx == nullptr) return 1;
-  if (instance->runState() != kRunStatePaused) return 1;
+  if (!qxeng::IsPaused(*instance)) return 1;
   *ctx = instance->debugContext();
   return 0;
 }
@@ -332,7 +331,8 @@ int __cdecl EngControl(int32_t h, int32_t command) {
       instance->RequestStop();
       return 0;
     }
-    return 1;  // stepping and pausing need an interpreter
+    std::shared_ptr<qxeng::RunBody> body = instance->activeBody();
+    return body != nullptr ? body->Control(command) : 1;
   });
 }
 
@@ -383,69 +383,84 @@ int16_t __cdecl EngDbgModuleFile(EngContext ctx, uint32_t moduleId, char* buffer
 int __cdecl EngDbgGetPosition(EngContext ctx, EngPosition* position, int32_t size) {
   TraceLine trace("EngDbgGetPosition");
   trace.Ptr(ctx).Int(size);
-  (void)position;
-  return 1;  // no script is ever paused without an interpreter
+  return Guarded<>(1, [&] {
+    Instance* instance = FindInstanceByContext(ctx);
+    if (instance == nullptr || position == nullptr ||
+        size < static_cast<int32_t>(sizeof *position)) {
+      return 1;
+    }
+    return qxeng::GetPausedPosition(*instance, position);
+  });
 }
 
 int16_t __cdecl EngDbgBeginVariables(EngContext ctx, uint32_t moduleId, uint32_t scopeMask,
                                      int32_t zero, EngEnumeration* enumeration) {
   TraceLine trace("EngDbgBeginVariables");
   trace.Ptr(ctx).Int(moduleId).Int(scopeMask).Int(zero);
-  if (enumeration != nullptr) *enumeration = nullptr;
-  return 1;  // no paused script, no variables
+  return Guarded<>(static_cast<int16_t>(1), [&]() -> int16_t {
+    if (enumeration != nullptr) *enumeration = nullptr;
+    Instance* instance = FindInstanceByContext(ctx);
+    if (instance == nullptr) return 1;
+    return qxeng::BeginVariables(*instance, moduleId, scopeMask, enumeration);
+  });
 }
 
 int16_t __cdecl EngDbgNextVariable(EngEnumeration enumeration, EngVariableRecord* record,
                                    int32_t size) {
   TraceLine trace("EngDbgNextVariable");
   trace.Ptr(enumeration).Int(size);
-  (void)record;
-  return 1;  // no more
+  if (size < static_cast<int32_t>(sizeof(EngVariableRecord))) return 1;
+  return Guarded<>(static_cast<int16_t>(1),
+                   [&]() -> int16_t { return qxeng::NextVariable(enumeration, record); });
 }
 
 int __cdecl EngDbgEndVariables(EngEnumeration enumeration) {
   TraceLine trace("EngDbgEndVariables");
   trace.Ptr(enumeration);
-  return 0;
+  return Guarded<>(1, [&] { return qxeng::EndVariables(enumeration); });
 }
 
-int16_t __cdecl EngDbgGetItemCount(EngContext ctx, uint32_t moduleId, int32_t kind, uint32_t typeId,
-                                   EngItemInfo* info, int32_t size) {
+int16_t __cdecl EngDbgGetItemCount(EngContext ctx, uint32_t moduleId, int32_t kind,
+                                   uint32_t typeId, EngItemInfo* info, int32_t size) {
   TraceLine trace("EngDbgGetItemCount");
   trace.Ptr(ctx).Int(moduleId).Int(kind).Int(typeId).Int(size);
-  (void)info;
-  return 1;
+  return Guarded<>(static_cast<int16_t>(1), [&]() -> int16_t {
+    Instance* instance = FindInstanceByContext(ctx);
+    if (instance == nullptr || size < static_cast<int32_t>(sizeof(EngItemInfo))) return 1;
+    return qxeng::GetRecordInfo(*instance, typeId, info);
+  });
 }
 
 int16_t __cdecl EngDbgGetItems(EngContext ctx, uint32_t moduleId, int32_t kind, uint32_t typeId,
                                EngItemEntry* table, int32_t size) {
   TraceLine trace("EngDbgGetItems");
   trace.Ptr(ctx).Int(moduleId).Int(kind).Int(typeId).Int(size);
-  (void)table;
-  return 1;
+  return Guarded<>(static_cast<int16_t>(1), [&]() -> int16_t {
+    Instance* instance = FindInstanceByContext(ctx);
+    if (instance == nullptr || size < 0) return 1;
+    return qxeng::GetRecordItems(*instance, typeId, table,
+                                 static_cast<size_t>(size) / sizeof(EngItemEntry));
+  });
 }
 
 int __cdecl EngDbgArrayInfo(EngValueRef array, EngArrayInfo* info, int32_t size) {
   TraceLine trace("EngDbgArrayInfo");
   trace.Ptr(array).Int(size);
-  (void)info;
-  return 1;
+  if (size < static_cast<int32_t>(sizeof(EngArrayInfo))) return 1;
+  return Guarded<>(1, [&] { return qxeng::GetArrayInfo(array, info); });
 }
 
 int __cdecl EngDbgArrayBounds(EngValueRef array, EngArrayBound* bounds, int32_t dimensions) {
   TraceLine trace("EngDbgArrayBounds");
   trace.Ptr(array).Int(dimensions);
-  (void)bounds;
-  return 1;
+  return Guarded<>(1, [&] { return qxeng::GetArrayBounds(array, bounds, dimensions); });
 }
 
 int __cdecl EngDbgArrayElement(EngValueRef array, const uint16_t* indexes, int32_t dimensions,
                                EngValueRef* element) {
   TraceLine trace("EngDbgArrayElement");
   trace.Ptr(array).Int(dimensions);
-  (void)indexes;
-  if (element != nullptr) *element = nullptr;
-  return 1;
+  return Guarded<>(1, [&] { return qxeng::GetArrayElement(array, indexes, dimensions, element); });
 }
 
 int16_t __cdecl EngDbgGetBreakpoint(EngContext ctx, int32_t slot, EngBreakpointSlot* record,
