@@ -1,0 +1,7 @@
+// Entry of the interpreter tests built for Windows (the native build uses gtest_main).
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
