@@ -77,36 +77,42 @@ void BM_BulkLoad(benchmark::State& state) {
   state.counters["vector_ms"] = vectorNs / state.iterations() / 1e6;
   state.counters["ratio"] = storeNs / vectorNs;
 }
-BENCHMARK(BM_BulkLoad)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BulkLoad)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
-// Ten characters and an Enter, a thousand times, at the end of a text of
-// state.range(0) lines: 11 000 keystrokes per iteration.
+// Ten characters and an Enter at the end of a text of state.range(0) lines,
+// a thousand times per run: 10 000 characters and 1 000 Enters. The text is
+// built before the timed loop, so only keystrokes are measured.
 void BM_TypingAtEnd(benchmark::State& state) {
   const int lines = int(state.range(0));
   std::string text;
   for (int i = 0; i < lines; ++i) text += "\tDim value" + std::to_string(i) + " As Integer\r\n";
   qx::test::NullHost host;
   qx::LeditModel model(host, host);
+  model.LoadText(text);
+  qx::LeditPos end{qx::LeditModel::kLastLine, qx::LeditModel::kLineEnd}, e2 = end;
+  model.SetSelection(&end, &e2);
   for (auto _ : state) {
-    state.PauseTiming();
-    model.LoadText(text);
-    qx::LeditPos end{qx::LeditModel::kLastLine, qx::LeditModel::kLineEnd}, e2 = end;
-    model.SetSelection(&end, &e2);
-    state.ResumeTiming();
-    for (int n = 0; n < 1000; ++n) {
-      for (const char* p = "x = x + 1;"; *p; ++p) model.OnChar(static_cast<unsigned char>(*p));
-      model.OnChar('\r');
-    }
+    for (const char* p = "x = x + 1;"; *p; ++p) model.OnChar(static_cast<unsigned char>(*p));
+    model.OnChar('\r');
   }
   if (host.errSpace) state.SkipWithError("store full");
-  state.SetItemsProcessed(state.iterations() * 11000);
-  state.counters["ns_per_key"] =
-      benchmark::Counter(double(state.iterations()) * 11000,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.SetItemsProcessed(state.iterations() * 11);
+  state.counters["ns_per_key"] = benchmark::Counter(
+      double(state.iterations()) * 11, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 // 64 000 rather than 65 000 lines: the thousand Enters must still fit in the
 // 65 535-line store.
-BENCHMARK(BM_TypingAtEnd)->Arg(1000)->Arg(64000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TypingAtEnd)
+    ->Arg(1000)
+    ->Arg(64000)
+    ->Iterations(1000)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMicrosecond);
 
 // Reading every line once, as saving and searching do.
 void BM_FullScan(benchmark::State& state) {
