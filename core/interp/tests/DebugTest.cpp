@@ -300,6 +300,24 @@ TEST(DebugStop, StopWithoutADebuggerAndPauseRequestWithOne) {
   EXPECT_EQ(RunResult::Stopped, s.result.status);
 }
 
+TEST(DebugStop, EndlessRecursionOnAWorkerThreadIsAnError) {
+  // The worker thread's stack holds the deepest allowed recursion, with nested blocks and
+  // calls inside expressions at every level.
+  Session s(
+      "Function Deep(n As Long) As Long\n"
+      "  For i = 1 To 1\n    Do\n      If n > 0 Then\n"
+      "        Deep = Len(Str$(Deep((n + 1) * 1 + 0))) + 1\n"
+      "      End If\n      Exit Do\n    Loop\n  Next\n"
+      "End Function\n"
+      "Sub Main\n  Print Deep(1)\nEnd Sub\n");
+  ASSERT_TRUE(s.error.empty()) << s.error;
+  s.Start();
+  s.Join();
+  ASSERT_EQ(RunResult::Failed, s.result.status);
+  EXPECT_EQ(kErrStackSpace, s.result.error.number);
+  EXPECT_EQ(5, s.result.error.line);
+}
+
 const char* const kVariables =
     "Type Pt\n"                                                       // 1
     "  x As Integer\n"                                                // 2
