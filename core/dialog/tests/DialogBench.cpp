@@ -57,6 +57,26 @@ void BM_RoundTrip(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundTrip)->Arg(50)->Arg(100)->Arg(255)->Unit(benchmark::kMicrosecond);
 
+// A paste of many short control lines: reading must stay linear in the number of
+// controls (numbering and selection are not rescanned per control).
+void BM_ReadManyControls(benchmark::State& state) {
+  std::string text;
+  for (int64_t i = 0; i < state.range(0); ++i) text += "Text 1,2,3,4,\"a\"\r\n";
+  DialogUnits u;
+  DialogReadHost host;
+  for (auto _ : state) {
+    DlgModel m;
+    ReadResult r = ReadDialogText(text, m, u, host);
+    benchmark::DoNotOptimize(r);
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ReadManyControls)
+    ->RangeMultiplier(4)
+    ->Range(1000, 64000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+
 }  // namespace
 
 BENCHMARK_MAIN();
