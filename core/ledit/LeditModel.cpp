@@ -1072,8 +1072,23 @@ bool LeditModel::InsertText(std::string_view text) {
     }
     return store_->Insert(cur.data(), uint32_t(cur.size()), line) != LineStore::kNone;
   };
-  for (char ch : text) {
-    if (ch == '\n') {
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    // A run of ordinary bytes is appended at once, up to the line's room.
+    size_t j = i;
+    while (j < n && text[j] != '\n' && text[j] != '\r') ++j;
+    if (j > i) {
+      size_t room = maxLineLength_ > cur.size() ? maxLineLength_ - cur.size() : 0;
+      size_t take = std::min(room, j - i);
+      if (take) {
+        cur.append(text.data() + i, take);
+        added = true;
+      }
+      if (take < j - i) Shared().truncation = true;
+    }
+    if (j >= n) break;
+    if (text[j] == '\n') {
       if (!storeLine()) {
         ok = false;
         break;
@@ -1081,14 +1096,8 @@ bool LeditModel::InsertText(std::string_view text) {
       ++line;
       cur.clear();
       added = true;
-    } else if (ch == '\r') {
-      continue;
-    } else if (cur.size() < maxLineLength_) {
-      cur.push_back(ch);
-      added = true;
-    } else {
-      Shared().truncation = true;
     }
+    i = j + 1;  // past the LF, or past a CR, which is skipped
   }
   if (ok && !storeLine()) ok = false;
   if (!ok) {

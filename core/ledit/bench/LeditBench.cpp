@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,18 +29,19 @@ const std::string& Corpus() {
   return text;
 }
 
+// The plain alternative: find each LF, drop a CR before it, copy the line.
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n') {
-      lines.push_back(std::move(cur));
-      cur.clear();
-    } else if (c != '\r') {
-      cur.push_back(c);
-    }
+  const char* p = text.data();
+  const char* end = p + text.size();
+  for (;;) {
+    const char* lf = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+    const char* stop = lf ? lf : end;
+    const char* e = (stop > p && stop[-1] == '\r') ? stop - 1 : stop;
+    lines.emplace_back(p, size_t(e - p));
+    if (!lf) break;
+    p = lf + 1;
   }
-  lines.push_back(std::move(cur));
   return lines;
 }
 
