@@ -365,12 +365,19 @@ class ModuleParser {
       Next();
       return;
     }
-    if (AcceptWord("public") || AcceptWord("private")) {
+    if (AtWord("public") || AtWord("private")) {
+      // Public declarations are program-wide like Global ones, Private ones like Dim.
+      bool isPublic = AtWord("public");
+      Next();
       if (AtWord("sub") || AtWord("function")) {
         ProcedureDef();
         return;
       }
-      DimList(PItem::Dim);
+      if (AcceptWord("const")) {
+        ConstList(isPublic ? PItem::GlobalConst : PItem::Const, nullptr);
+        return;
+      }
+      DimList(isPublic ? PItem::Global : PItem::Dim);
       return;
     }
     if (AtWord("static"))

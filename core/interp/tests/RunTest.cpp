@@ -178,6 +178,10 @@ const ScriptCase kScripts[] = {
     {"locals are fresh per call",
      "Sub P\nDim n As Integer\nn = n + 1\nPrint n;\nEnd Sub\nSub Main\nP\nP\nPrint\nEnd Sub\n",
      "11"},
+    {"public and private declarations",
+     "Public shown As Integer\nPrivate hidden As Integer\nPublic Const K = 3\nPrivate Const J = 4\n"
+     "Private Sub Main\nshown = K: hidden = J\nPrint shown; hidden\nEnd Sub\n",
+     "34"},
     {"constants",
      "Const A = 2, B = A * 3\nGlobal Const NAME$ = \"qx\"\nSub Main\nConst C = B + 1\nPrint A; B; "
      "C; NAME$\nEnd Sub\n",
