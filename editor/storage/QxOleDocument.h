@@ -1,0 +1,102 @@
+#pragma once
+// CQxOleDocument: the document that reads and writes script files (compound
+// file or text only). The file logic is ScriptFile's; this class adds the
+// framework's document operations, the confirmations and the messages.
+//
+// The text itself lives in the script view's source editor control. The
+// document reaches it through ScriptTextView ("clear", "append text", "line
+// count", "line text"); a derived document returns the view's adapter from
+// TextView(). Without a view the document keeps the text itself.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core/storage/PropertySet.h"
+#include "editor/storage/ScriptFile.h"
+#include "fw/DocView.h"
+
+namespace qx {
+
+class ScriptTextView : public ScriptTextSink, public ScriptTextSource {};
+
+// A text kept in memory as lines (split at CR LF); the document's text when
+// there is no view.
+class BufferedScriptText : public ScriptTextView {
+ public:
+  void ClearText() override;
+  bool AppendText(const char* data, size_t size) override;
+  size_t LineCount() const override { return lines_.size(); }
+  std::string LineText(size_t line) const override {
+    return line < lines_.size() ? lines_[line] : std::string();
+  }
+  // The whole text as it would be written (every line with CR LF).
+  std::string Block() const;
+
+ private:
+  std::vector<std::string> lines_;
+  bool pendingCr_ = false;  // the last byte stored was a CR
+  bool open_ = false;       // the last line has not been ended by CR LF
+};
+
+class CQxOleDocument : public fw::CDocument {
+ public:
+  CQxOleDocument();
+
+  bool OnNewDocument() override;
+  bool OnOpenDocument(const char* path) override;
+  bool OnSaveDocument(const char* path) override;
+
+  // Shows the message for a failed open or save: the status-code mapping for
+  // storage errors, the message of the case otherwise.
+  void ReportSaveLoadException(const std::string& path, const StorageResult& result, bool saving,
+                               StorageMessage defaultMessage);
+  // The summary information of a new document (both sections, defaults).
+  void ResetSummaryInfo();
+
+  PropertySet& summaryInfo() { return state_.summaryInfo; }
+  const PropertySet& summaryInfo() const { return state_.summaryInfo; }
+  uint16_t formatVersion() const { return state_.formatVersion; }
+  bool isStorageFile() const { return state_.isStorageFile; }
+  bool saveAsScript() const { return state_.saveAsScript; }
+  // The Save As dialog's filter choice: script format (true) or text only.
+  void setSaveAsScript(bool script) { state_.saveAsScript = script; }
+  bool scriptFormat() const { return state_.scriptFormat(); }
+  bool savingToSamePath() const { return savingToSamePath_; }
+
+  // The text when no view supplies it.
+  BufferedScriptText& OwnText() { return ownText_; }
+
+ protected:
+  // What the script document supplies; the defaults suit a document without
+  // an engine, settings or view.
+  virtual ScriptTextView* TextView() { return nullptr; }
+  virtual std::string DefaultAuthor() const { return std::string(); }
+  // EngGetAppName: the host application's name.
+  virtual std::string HostAppName() const { return std::string(); }
+  // EngGetScriptInfo; null uses the local compound-file test.
+  virtual ScriptInfoQuery* ScriptInfo() { return nullptr; }
+  virtual bool PromptForSummary() const { return false; }
+  // The Summary Info dialog for the target of a save that creates a file.
+  virtual void ShowSummaryPrompt(const std::string& path) { (void)path; }
+  // The Password dialog (5012): false when cancelled.
+  virtual bool AskPassword(const std::string& lastAuthor, std::string* typed);
+  // The save's clock and a failure to inject (tests).
+  virtual SaveOptions MakeSaveOptions(const std::string& path);
+
+ private:
+  ScriptTextView* Text() { return TextView() ? TextView() : &ownText_; }
+  std::string MessageText(StorageMessage message, const std::string& path) const;
+
+  ScriptDocState state_;
+  bool savingToSamePath_ = false;
+  BufferedScriptText ownText_;
+};
+
+// Control ids of the Password dialog (template 5012).
+enum : int {
+  kIdcPasswordAuthor = 1201,  // the protecting author's name (static text)
+  kIdcPasswordEdit = 1202,    // the masked "&Password:" field, at most 10 characters
+};
+
+}  // namespace qx
