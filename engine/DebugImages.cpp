@@ -27,7 +27,9 @@ in::Shape ElementShape(const in::Shape& array) {
 
 }  // namespace
 
-ValueImages::~ValueImages() { Clear(); }
+ValueImages::~ValueImages() {
+  Clear();
+}
 
 void ValueImages::Clear() {
   for (char* text : texts_) FreeString(text);
@@ -132,8 +134,7 @@ void ValueImages::WriteImage(const in::Program& program, const in::Value& value,
       for (size_t k = 0; k < type.members.size() && k < value.record->fields.size(); ++k) {
         const in::RecordMember& member = type.members[k];
         if (member.offset + in::MemberSize(member.shape, program.records) > type.size) continue;
-        WriteImage(program, value.record->fields[k], member.shape, out + member.offset,
-                   depth + 1);
+        WriteImage(program, value.record->fields[k], member.shape, out + member.offset, depth + 1);
       }
       break;
     }
@@ -147,7 +148,7 @@ void* ValueImages::Reference(const in::Program& program, const in::Value& value,
     return NewArrayCell(value, shape, cell);
   }
   uint32_t size = in::MemberSize(shape, program.records);
-  if (size < 16) size = 16;  // room for any scalar image
+  if (size < 16) size = 16;             // room for any scalar image
   uint8_t* block = NewBlock(size + 1);  // a fixed string stays terminated
   WriteImage(program, value, shape, block, 0);
   return block;
@@ -164,8 +165,7 @@ const ValueImages::ArrayView* ValueImages::FindArray(const void* cell) const {
   return nullptr;
 }
 
-bool ValueImages::ArrayInfo(const void* cell, uint16_t* dimensions,
-                            uint32_t* elementCount) const {
+bool ValueImages::ArrayInfo(const void* cell, uint16_t* dimensions, uint32_t* elementCount) const {
   const ArrayView* view = FindArray(cell);
   if (view == nullptr || view->value->array == nullptr) return false;
   *dimensions = static_cast<uint16_t>(view->value->array->bounds.size());

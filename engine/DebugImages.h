@@ -48,8 +48,7 @@ class ValueImages {
   uint8_t* NewBlock(size_t size);
   void WriteImage(const qx::interp::Program& program, const qx::interp::Value& value,
                   const qx::interp::Shape& shape, uint8_t* out, int depth);
-  void* NewArrayCell(const qx::interp::Value& value, const qx::interp::Shape& shape,
-                     uint8_t* cell);
+  void* NewArrayCell(const qx::interp::Value& value, const qx::interp::Shape& shape, uint8_t* cell);
   const ArrayView* FindArray(const void* cell) const;
 
   std::deque<std::unique_ptr<uint8_t[]>> blocks_;

@@ -264,7 +264,9 @@ bool Instance::StartRun(const std::string& path, const std::string& arguments, b
   return true;
 }
 
-bool Instance::runActive() const { return !workerDone_.load(); }
+bool Instance::runActive() const {
+  return !workerDone_.load();
+}
 
 std::shared_ptr<RunBody> Instance::activeBody() const {
   std::lock_guard<std::mutex> lock(mutex_);

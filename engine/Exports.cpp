@@ -165,8 +165,7 @@ int __cdecl EngRunScript(int32_t h, const char* path, const char* arguments, int
     if (instance == nullptr || path == nullptr) return 0;
     if (instance->runActive()) return 0;
     const std::string args = arguments != nullptr ? arguments : "";
-    std::shared_ptr<qxeng::RunBody> body =
-        qxeng::MakeRunBody(*instance, path, args, stepFlag != 0);
+    std::shared_ptr<qxeng::RunBody> body = qxeng::MakeRunBody(*instance, path, args, stepFlag != 0);
     return instance->StartRun(path, args, stepFlag != 0, std::move(body)) ? 1 : 0;
   });
 }
@@ -420,8 +419,8 @@ int __cdecl EngDbgEndVariables(EngEnumeration enumeration) {
   return Guarded<>(1, [&] { return qxeng::EndVariables(enumeration); });
 }
 
-int16_t __cdecl EngDbgGetItemCount(EngContext ctx, uint32_t moduleId, int32_t kind,
-                                   uint32_t typeId, EngItemInfo* info, int32_t size) {
+int16_t __cdecl EngDbgGetItemCount(EngContext ctx, uint32_t moduleId, int32_t kind, uint32_t typeId,
+                                   EngItemInfo* info, int32_t size) {
   TraceLine trace("EngDbgGetItemCount");
   trace.Ptr(ctx).Int(moduleId).Int(kind).Int(typeId).Int(size);
   return Guarded<>(static_cast<int16_t>(1), [&]() -> int16_t {

@@ -41,7 +41,8 @@ std::string DirectoryOf(const std::string& path) {
 }
 
 bool IsAbsolute(const std::string& path) {
-  return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+  return (path.size() >= 2 && path[1] == ':') ||
+         (!path.empty() && (path[0] == '\\' || path[0] == '/'));
 }
 
 std::string FullPath(const std::string& path) {
@@ -79,16 +80,16 @@ std::shared_ptr<const in::Program> CompileFile(const std::string& path, int32_t 
     case SourceStatus::kOk:
       break;
     case SourceStatus::kNotFound:
-      *error = in::Diagnostic{kErrFileNotFound, 0, 1, ModuleNameOfPath(path), path,
-                              "File not found"};
+      *error =
+          in::Diagnostic{kErrFileNotFound, 0, 1, ModuleNameOfPath(path), path, "File not found"};
       return nullptr;
     case SourceStatus::kTooLarge:
-      *error = in::Diagnostic{in::kErrTooLarge, 0, 1, ModuleNameOfPath(path), path,
-                              "Script too large"};
+      *error =
+          in::Diagnostic{in::kErrTooLarge, 0, 1, ModuleNameOfPath(path), path, "Script too large"};
       return nullptr;
     case SourceStatus::kUnreadable:
-      *error = in::Diagnostic{kErrFileAccess, 0, 1, ModuleNameOfPath(path), path,
-                              "Path/File access error"};
+      *error = in::Diagnostic{kErrFileAccess,         0,    1,
+                              ModuleNameOfPath(path), path, "Path/File access error"};
       return nullptr;
   }
   FileIncludeLoader loader;
@@ -101,8 +102,7 @@ std::shared_ptr<const in::Program> CompileFile(const std::string& path, int32_t 
 }
 
 void SetDiagnostic(Instance& instance, const in::Diagnostic& d, const std::string& file) {
-  instance.SetError(d.number, static_cast<uint16_t>(d.line < 0 ? 0 : d.line), file,
-                    d.description);
+  instance.SetError(d.number, static_cast<uint16_t>(d.line < 0 ? 0 : d.line), file, d.description);
 }
 
 // The program's modules become the instance's; breakpoints may stand only on
@@ -177,8 +177,8 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
     in::Diagnostic error;
     program_ = CompileFile(path_, flags_, &error);
     if (program_ == nullptr) {
-      SetDiagnostic(instance, error, error.moduleName.empty() ? ModuleNameOfPath(path_)
-                                                              : error.moduleName);
+      SetDiagnostic(instance, error,
+                    error.moduleName.empty() ? ModuleNameOfPath(path_) : error.moduleName);
       return false;
     }
     ApplyProgram(instance, program_);
@@ -290,8 +290,8 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
   }
   int MessageBox(const std::string& prompt, int buttons, const std::string& title) override {
     const int answer = ::MessageBoxA(instance_->hostWindow(), prompt.c_str(),
-                                   title.empty() ? "Velmor Script Host" : title.c_str(),
-                                   static_cast<UINT>(buttons) | MB_TASKMODAL);
+                                     title.empty() ? "Velmor Script Host" : title.c_str(),
+                                     static_cast<UINT>(buttons) | MB_TASKMODAL);
     return answer == 0 ? 2 : answer;
   }
   void Sleep(int ms) override { ::Sleep(ms < 0 ? 0 : static_cast<DWORD>(ms)); }
@@ -320,8 +320,8 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
     for (const in::VariableInfo& v : variables) {
       qx::EngVariableRecord record;
       memset(&record, 0, sizeof record);
-      const size_t n = v.name.size() < sizeof record.name - 1 ? v.name.size()
-                                                              : sizeof record.name - 1;
+      const size_t n =
+          v.name.size() < sizeof record.name - 1 ? v.name.size() : sizeof record.name - 1;
       memcpy(record.name, v.name.data(), n);
       record.type = v.typeCode();
       record.scope = v.scope;
@@ -428,8 +428,7 @@ bool CheckScriptText(Instance& instance, const char* text, int32_t length, int32
                                                std::string(), OptionsOf(flags), &loader);
   if (result.ok()) return true;
   const in::Diagnostic& d = result.error;
-  const std::string file =
-      d.moduleId <= 1 ? std::string(1, qx::kErrorInCheckedText) : d.fileName;
+  const std::string file = d.moduleId <= 1 ? std::string(1, qx::kErrorInCheckedText) : d.fileName;
   SetDiagnostic(instance, d, file);
   return false;
 }
@@ -527,8 +526,8 @@ int16_t GetRecordItems(Instance& instance, uint32_t typeId, qx::EngItemEntry* ta
     const in::RecordMember& member = type->members[k];
     qx::EngItemEntry& entry = table[k];
     memset(&entry, 0, sizeof entry);
-    const size_t n = member.name.size() < sizeof entry.name - 1 ? member.name.size()
-                                                                : sizeof entry.name - 1;
+    const size_t n =
+        member.name.size() < sizeof entry.name - 1 ? member.name.size() : sizeof entry.name - 1;
     memcpy(entry.name, member.name.data(), n);
     entry.type = in::TypeCode(member.shape);
     entry.offset = static_cast<uint16_t>(member.offset);

@@ -2,6 +2,7 @@
 // Shared set-up of the engine tests: the engine bound through the editor's
 // binding, the host-facing calls, and temporary files.
 #include <windows.h>
+#include <objbase.h>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,37 @@ inline std::string ReadFileBytes(const std::string& path) {
   }
   CloseHandle(file);
   return bytes;
+}
+
+// {6662ED40-0DC7-101B-A666-04021C007002}
+inline const CLSID kScriptStorage = {
+    0x6662ED40, 0x0DC7, 0x101B, {0xA6, 0x66, 0x04, 0x02, 0x1C, 0x00, 0x70, 0x02}};
+// The same with its last byte changed.
+inline const CLSID kOtherClass = {
+    0x6662ED40, 0x0DC7, 0x101B, {0xA6, 0x66, 0x04, 0x02, 0x1C, 0x00, 0x70, 0x03}};
+
+// Writes a compound script file through the system's structured storage: the
+// text complemented in a "Source" stream, and the given root class.
+inline void WriteCompoundFile(const std::string& path, const CLSID& clsid,
+                              const std::string& text = "Sub Main\r\nEnd Sub\r\n") {
+  WCHAR wide[MAX_PATH];
+  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+  IStorage* storage = nullptr;
+  ASSERT_EQ(
+      StgCreateDocfile(wide, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage),
+      S_OK);
+  IStream* stream = nullptr;
+  ASSERT_EQ(storage->CreateStream(L"Source", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
+                                  &stream),
+            S_OK);
+  std::string bytes = text;
+  for (char& c : bytes) c = static_cast<char>(~static_cast<unsigned char>(c));
+  ULONG written = 0;
+  stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+  stream->Release();
+  ASSERT_EQ(storage->SetClass(clsid), S_OK);
+  ASSERT_EQ(storage->Commit(STGC_OVERWRITE), S_OK);
+  storage->Release();
 }
 
 }  // namespace qxtest

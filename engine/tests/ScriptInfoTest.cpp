@@ -1,7 +1,5 @@
 // EngGetScriptInfo: compound script files, plain files, foreign compound
 // files and missing files.
-#include <objbase.h>
-
 #include <cstring>
 
 #include "engine/tests/EngineTestSupport.h"
@@ -11,34 +9,9 @@ namespace {
 using qxtest::EngineTest;
 using qxtest::TempDir;
 
-// {6662ED40-0DC7-101B-A666-04021C007002}
-const CLSID kScriptStorage = {
-    0x6662ED40, 0x0DC7, 0x101B, {0xA6, 0x66, 0x04, 0x02, 0x1C, 0x00, 0x70, 0x02}};
-// The same with its last byte changed.
-const CLSID kOtherClass = {
-    0x6662ED40, 0x0DC7, 0x101B, {0xA6, 0x66, 0x04, 0x02, 0x1C, 0x00, 0x70, 0x03}};
-
-// Writes a compound file through the system's structured storage, with a
-// "Source" stream and the given root class.
-void WriteCompoundFile(const std::string& path, const CLSID& clsid) {
-  WCHAR wide[MAX_PATH];
-  MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
-  IStorage* storage = nullptr;
-  ASSERT_EQ(
-      StgCreateDocfile(wide, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, &storage),
-      S_OK);
-  IStream* stream = nullptr;
-  ASSERT_EQ(storage->CreateStream(L"Source", STGM_CREATE | STGM_WRITE | STGM_SHARE_EXCLUSIVE, 0, 0,
-                                  &stream),
-            S_OK);
-  const unsigned char text[] = {0xBE, 0xF2, 0xF5};
-  ULONG written = 0;
-  stream->Write(text, sizeof text, &written);
-  stream->Release();
-  ASSERT_EQ(storage->SetClass(clsid), S_OK);
-  ASSERT_EQ(storage->Commit(STGC_OVERWRITE), S_OK);
-  storage->Release();
-}
+using qxtest::kOtherClass;
+using qxtest::kScriptStorage;
+using qxtest::WriteCompoundFile;
 
 class ScriptInfoTest : public EngineTest {
  protected:
