@@ -55,7 +55,19 @@ Instance::Instance(int32_t handle) : handle_(handle) {
 
 Instance::~Instance() {
   RequestStop();
-  WaitStopped();
+  if (!WaitStopped() && worker_.joinable() && worker_.get_id() != std::this_thread::get_id()) {
+    // Destroyed while answering the worker's notification: release the
+    // worker (its block is engine memory, so the late answer is harmless),
+    // then wait for it.
+    ReplyMessage(0);
+    while (!workerDone_.load()) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
+      MSG msg;
+      PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    worker_.join();
+  }
+  if (worker_.joinable()) worker_.detach();  // only the worker destroying its own instance
 }
 
 void Instance::SetNotifyWindow(HWND window) {
@@ -229,7 +241,11 @@ void Instance::SetSlotObserver(std::function<bool(const EngBreakpointSlot&, bool
 int32_t Instance::Notify(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3) {
   const HWND window = notifyWindow();
   if (window == nullptr || !IsWindow(window)) return 0;
-  qx::EngNotifyBlock block;
+  // The block is engine memory that outlives the call: a receiver that
+  // answers late (after releasing the engine early) writes into a block
+  // that no later notification is using yet.
+  qx::EngNotifyBlock& block = blocks_[nextBlock_];
+  nextBlock_ = (nextBlock_ + 1) % kNotifyBlocks;
   memset(&block, 0, sizeof block);
   block.arg1 = arg1;
   block.arg2 = arg2;
@@ -321,9 +337,13 @@ void Instance::JoinFinished() {
   if (worker_.joinable() && workerDone_.load()) worker_.join();
 }
 
-void Instance::WaitStopped() {
-  if (!worker_.joinable()) return;
-  if (worker_.get_id() == std::this_thread::get_id()) return;
+bool Instance::WaitStopped() {
+  if (!worker_.joinable()) return true;
+  if (worker_.get_id() == std::this_thread::get_id()) return false;
+  // Called while handling a notification the worker is still waiting for:
+  // waiting here could never end, so the caller goes on and the run ends
+  // once the notification has been answered.
+  if (!workerDone_.load() && InSendMessage()) return false;
   while (!workerDone_.load()) {
     // Let the worker's SendMessage to this thread's windows through.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_SENDMESSAGE);
@@ -331,6 +351,7 @@ void Instance::WaitStopped() {
     PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
   }
   worker_.join();
+  return true;
 }
 
 int32_t CreateInstance() {

@@ -114,11 +114,15 @@ class Instance {
   void RequestStop();
   bool stopRequested() const { return stopRequested_.load(); }
   // Waits until the worker has ended, handling messages sent to this thread
-  // meanwhile (the worker may be waiting in SendMessage to it).
-  void WaitStopped();
+  // meanwhile (the worker may be waiting in SendMessage to it). Returns false
+  // without waiting when called on the worker itself or while this thread
+  // handles a message sent to it from another thread (the worker's
+  // notification): that wait could not end.
+  bool WaitStopped();
 
   // Sends "WM_QXEDIT" to the notify window and waits for the answer;
   // returns the 16-bit answer (for code 5 the +0 field), 0 without a window.
+  // Called by the worker only.
   int32_t Notify(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3);
 
   const std::string& runPath() const { return runPath_; }
@@ -141,6 +145,10 @@ class Instance {
   std::function<bool(uint32_t, uint16_t)> lineValidator_;
   std::function<bool(const EngBreakpointSlot&, bool)> slotObserver_;
   std::shared_ptr<RunBody> activeBody_;
+  // Notification blocks, used in turn by the worker (the only sender).
+  static constexpr int kNotifyBlocks = 4;
+  qx::EngNotifyBlock blocks_[kNotifyBlocks] = {};
+  int nextBlock_ = 0;
   std::atomic<int32_t> runState_{qx::kRunStateIdle};
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> workerDone_{true};

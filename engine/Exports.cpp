@@ -341,8 +341,7 @@ int __cdecl EngWaitStopped(int32_t h) {
   return Guarded<>(0, [&] {
     Instance* instance = FindInstance(h);
     if (instance == nullptr) return 0;
-    instance->WaitStopped();
-    return 1;
+    return instance->WaitStopped() ? 1 : 0;
   });
 }
 

@@ -26,6 +26,7 @@ struct Recorder : qx::EngineNotificationHandler {
   std::vector<Note> notes;
   int32_t runAnswer = 0;
   std::function<void(const char*)> onRunStarting;
+  std::function<void(int32_t state)> onStateChanged;
   void OnRunStarting(qx::EngineNotification& n, const char* fileName) override {
     notes.push_back({1, 0, 0, false, fileName});
     if (onRunStarting) onRunStarting(fileName);
@@ -37,6 +38,7 @@ struct Recorder : qx::EngineNotificationHandler {
   void OnStateChanged(qx::EngineNotification&, int16_t reason, int32_t state,
                       qx::EngContext ctx) override {
     notes.push_back({3, reason, state, ctx != nullptr, ""});
+    if (onStateChanged) onStateChanged(state);
   }
   bool Has(int32_t code, int32_t state = -1) const {
     for (const Note& n : notes) {
@@ -511,6 +513,22 @@ TEST_F(EngineRunTest, StepStartPausesAtOnceAndStopEndsTheRun) {
   EXPECT_EQ(recorder_.notes.back().a, 0);  // a stop is no error
   EXPECT_EQ(Printed(), "");
   EXPECT_EQ(api().EngControl(h_, qx::kControlQueryState), qx::kRunStateIdle);
+}
+
+TEST_F(EngineRunTest, StopInsideAPauseNotificationDoesNotWaitForItself) {
+  const std::string path = Script("Inside.qxs", Lines({"Sub Main", "Print 1", "End Sub"}));
+  int waited = -1;
+  recorder_.onStateChanged = [&](int32_t state) {
+    if (state != qx::kRunStatePaused) return;
+    api().EngControl(h_, qx::kControlStop);
+    waited = api().EngWaitStopped(h_);  // the worker waits for this very handler
+  };
+  api().EngRunScript(h_, path.c_str(), "", 1);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.Has(2); }));
+  EXPECT_EQ(waited, 0);
+  EXPECT_EQ(api().EngWaitStopped(h_), 1);
+  EXPECT_EQ(recorder_.notes.back().a, 0);
+  EXPECT_EQ(Printed(), "");
 }
 
 TEST_F(EngineRunTest, PauseRequestStopsARunningScript) {
