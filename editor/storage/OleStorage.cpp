@@ -1,6 +1,7 @@
 #include "editor/storage/OleStorage.h"
 
 #include <cstring>
+#include <vector>
 
 namespace qx {
 
@@ -83,6 +84,10 @@ HRESULT StatusFromWin32(DWORD error) {
 
 // ---- CQxOleStream ----
 
+namespace {
+constexpr ULONG kWriteChunk = 256 * 1024;
+}
+
 HRESULT CQxOleStream::OpenForRead(IStorage* storage, const char* name) {
   return OpenStreamForRead(storage, name, stream_.out());
 }
@@ -113,14 +118,16 @@ HRESULT CQxOleStream::Read(void* buffer, ULONG size, ULONG* read) {
 HRESULT CQxOleStream::Write(const void* buffer, ULONG size) {
   if (!stream_) return E_UNEXPECTED;
   const unsigned char* p = static_cast<const unsigned char*>(buffer);
-  unsigned char chunk[8192];
+  // The complement goes into a buffer of our own: the caller's bytes stay as they are.
+  std::vector<unsigned char> chunk;
+  if (invertOnWrite) chunk.resize(size < kWriteChunk ? size : kWriteChunk);
   while (size > 0) {
     ULONG n = size;
     const void* out = p;
     if (invertOnWrite) {
-      if (n > sizeof chunk) n = sizeof chunk;
+      if (n > chunk.size()) n = static_cast<ULONG>(chunk.size());
       for (ULONG i = 0; i < n; ++i) chunk[i] = static_cast<unsigned char>(~p[i]);
-      out = chunk;
+      out = chunk.data();
     }
     ULONG written = 0;
     HRESULT hr = stream_->Write(out, n, &written);
