@@ -459,7 +459,7 @@ class Runner {
       }
       case Builtin::Space: {
         size_t n = count(a[0]);
-        if (n > kMaxStringLength) Fail(kErrStringSpace);
+        if (n > StringLimit()) Fail(kErrStringSpace);
         return Value::str(std::string(n, ' '));
       }
     }
@@ -746,7 +746,7 @@ class Runner {
     bool newline = true;
     for (const PrintItem& item : s.items) {
       if (item.value) pending_ += PrintText(Eval(*item.value));
-      if (pending_.size() > kMaxStringLength) Fail(kErrStringSpace);
+      if (pending_.size() > StringLimit()) Fail(kErrStringSpace);
       if (item.separator == ',') pending_.append(14 - pending_.size() % 14, ' ');
       newline = item.separator == 0;
     }
@@ -801,8 +801,11 @@ RunResult Interpreter::Run(const RunOptions& options) {
     return r;
   }
   ran_ = true;
+  size_t previousLimit = SetStringLimit(options.maxStringLength);
   Runner runner(*this, options);
-  return runner.Run();
+  RunResult result = runner.Run();
+  SetStringLimit(previousLimit);
+  return result;
 }
 
 bool Interpreter::SetBreakpoint(int moduleId, int line) {

@@ -91,6 +91,7 @@ struct RunOptions {
   int maxCallDepth = 200;             // deeper calls end the run with "Out of stack space"
   size_t maxStackBytes = 384 * 1024;  // likewise when the native stack grows beyond this
   uint64_t maxStatements = 0;         // 0 = no limit; else the run ends with an error past it
+  size_t maxStringLength = kMaxStringLength;  // longer strings are "Out of string space"
 };
 
 struct RunResult {

@@ -1,5 +1,6 @@
 #include "core/interp/Value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -137,6 +138,20 @@ const char* RunErrorText(int number) {
 
 void Fail(int number) {
   throw ScriptError(number, RunErrorText(number));
+}
+
+namespace {
+thread_local size_t tStringLimit = kMaxStringLength;
+}  // namespace
+
+size_t StringLimit() {
+  return tStringLimit;
+}
+
+size_t SetStringLimit(size_t limit) {
+  size_t old = tStringLimit;
+  tStringLimit = std::min(limit, kMaxStringLength);
+  return old;
 }
 
 bool IsNumericText(const std::string& text, double* out) {
@@ -534,8 +549,9 @@ Value ApplyBinary(BinOp op, const Value& a, const Value& b) {
     CheckOperand(b);
     if (a.kind == Kind::Null && b.kind == Kind::Null) return Value::null();
     std::string r = (a.kind == Kind::Null ? "" : ToText(a));
-    r += (b.kind == Kind::Null ? "" : ToText(b));
-    if (r.size() > kMaxStringLength) Fail(kErrStringSpace);
+    std::string tail = (b.kind == Kind::Null ? "" : ToText(b));
+    if (r.size() + tail.size() > StringLimit()) Fail(kErrStringSpace);
+    r += tail;
     return Value::str(std::move(r));
   }
   CheckOperand(a);
@@ -544,7 +560,7 @@ Value ApplyBinary(BinOp op, const Value& a, const Value& b) {
   switch (op) {
     case BinOp::Add:
       if (a.kind == Kind::String && b.kind == Kind::String) {
-        if (a.s.size() + b.s.size() > kMaxStringLength) Fail(kErrStringSpace);
+        if (a.s.size() + b.s.size() > StringLimit()) Fail(kErrStringSpace);
         return Value::str(a.s + b.s);
       }
       return Arithmetic(op, a, b);

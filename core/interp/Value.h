@@ -128,8 +128,10 @@ enum RunErrors : int {
 const char* RunErrorText(int number);
 [[noreturn]] void Fail(int number);
 
-// Longest string a value may hold.
+// Longest string a value may hold: 16 MB, unless the running thread set a lower limit.
 constexpr size_t kMaxStringLength = 1u << 24;
+size_t StringLimit();
+size_t SetStringLimit(size_t limit);  // for the calling thread; returns the previous limit
 
 // Conversions. Each throws ScriptError where the language reports an error.
 double ToDouble(const Value& v);           // Empty 0, numeric, numeric text; Null: error 94

@@ -53,6 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   qx::interp::RunOptions run;
   run.maxStatements = 20000;
   run.maxCallDepth = 64;
+  run.maxStringLength = 16 * 1024;
   qx::interp::RunResult result = in.Run(run);
   if (result.status == qx::interp::RunResult::Failed && result.error.number == 0) __builtin_trap();
   return 0;

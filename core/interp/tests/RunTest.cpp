@@ -285,6 +285,20 @@ TEST(RunHost, RuntimeErrorInIncludedModuleNamesIt) {
   EXPECT_EQ("lib", r.error.moduleName);
 }
 
+TEST(RunHost, StringsBeyondTheLimitAreAnError) {
+  CompileResult c = Compile(InMain("s = \"ab\"\nDo\n  s = s & s\nLoop"), "t", {}, nullptr);
+  ASSERT_TRUE(c.ok());
+  RecordingHost host;
+  Interpreter in(c.program, &host);
+  RunOptions opt;
+  opt.maxStringLength = 1000;
+  RunResult r = in.Run(opt);
+  ASSERT_EQ(RunResult::Failed, r.status);
+  EXPECT_EQ(kErrStringSpace, r.error.number);
+  EXPECT_EQ(4, r.error.line);
+  EXPECT_EQ(kMaxStringLength, StringLimit());  // the thread's limit is restored
+}
+
 TEST(RunHost, StorageBeyondTheBudgetIsAnErrorNotACrash) {
   // Every call allocates a large local array; the run's storage budget ends the recursion.
   std::string text =
