@@ -15,6 +15,7 @@
 #include "core/interp/Compiler.h"
 #include "core/interp/Interpreter.h"
 #include "engine/DebugImages.h"
+#include "engine/HostApi.h"
 #include "engine/Language.h"
 #include "engine/ScriptSource.h"
 
@@ -286,7 +287,17 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
         fclose(file);
       }
     }
-    OutputDebugStringA((line + "\n").c_str());
+    // The host shows the output: one WM_COPYDATA per line to its window.
+    HWND host = instance_->hostWindow();
+    if (host != nullptr && IsWindow(host)) {
+      COPYDATASTRUCT data;
+      data.dwData = kPrintCopyDataId;
+      data.cbData = static_cast<DWORD>(line.size() + 1);
+      data.lpData = const_cast<char*>(line.c_str());
+      DWORD_PTR result = 0;
+      SendMessageTimeoutA(host, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_NORMAL, 10000,
+                          &result);
+    }
   }
   int MessageBox(const std::string& prompt, int buttons, const std::string& title) override {
     const int answer = ::MessageBoxA(instance_->hostWindow(), prompt.c_str(),

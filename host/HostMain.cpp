@@ -15,8 +15,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "engine/HostApi.h"
 #include "host/HostCommandLine.h"
 
 namespace {
@@ -34,9 +36,9 @@ constexpr UINT kStartEditor = WM_APP + 1;
 constexpr int kExitEditorMissing = 2;
 constexpr int kExitEngineMissing = 3;
 
-using EngineCreateFn = int32_t(__cdecl*)();
-using EngineDestroyFn = int(__cdecl*)(int32_t);
-using EngineSetHostWindowFn = int(__cdecl*)(int32_t, HWND);
+using EngineCreateFn = qxeng::PfnQxEngineCreate;
+using EngineDestroyFn = qxeng::PfnQxEngineDestroy;
+using EngineSetHostWindowFn = qxeng::PfnQxEngineSetHostWindow;
 using EditorRunFn = int(__cdecl*)(const char*);
 
 struct HostState {
@@ -96,9 +98,10 @@ bool LoadEngine() {
     ShowHostMessage(LoadErrorText("script engine", kEngineLibrary, GetLastError()));
     return false;
   }
-  g_host.engineCreate = ProcAddress<EngineCreateFn>(engine, "QxEngineCreate");
-  g_host.engineDestroy = ProcAddress<EngineDestroyFn>(engine, "QxEngineDestroy");
-  g_host.engineSetHostWindow = ProcAddress<EngineSetHostWindowFn>(engine, "QxEngineSetHostWindow");
+  g_host.engineCreate = ProcAddress<EngineCreateFn>(engine, qxeng::kQxEngineCreateName);
+  g_host.engineDestroy = ProcAddress<EngineDestroyFn>(engine, qxeng::kQxEngineDestroyName);
+  g_host.engineSetHostWindow =
+      ProcAddress<EngineSetHostWindowFn>(engine, qxeng::kQxEngineSetHostWindowName);
   if (g_host.engineCreate == nullptr || g_host.engineDestroy == nullptr) {
     ShowHostMessage(std::string("The script engine ") + kEngineLibrary +
                     " has no QxEngineCreate or QxEngineDestroy.");
@@ -200,6 +203,17 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         DestroyWindow(window);
       }
       return 0;
+    }
+    case WM_COPYDATA: {
+      // A line the script printed.
+      const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (data != nullptr && data->dwData == qxeng::kPrintCopyDataId && data->lpData != nullptr &&
+          data->cbData > 0) {
+        const char* text = static_cast<const char*>(data->lpData);
+        AppendLog(std::string(text, strnlen(text, data->cbData)));
+        return TRUE;
+      }
+      return FALSE;
     }
     case WM_CLOSE:
       if (g_host.editorRunning) {

@@ -84,6 +84,7 @@ class HostDir {
     for (const std::string& file : created_) DeleteFileA(file.c_str());
     DeleteFileA(File("messages.txt").c_str());
     DeleteFileA(File("editor.txt").c_str());
+    DeleteFileA(File("script.qxs").c_str());
     RemoveDirectoryA(path_.c_str());
   }
   std::string File(const std::string& name) const { return path_ + "\\" + name; }
@@ -97,7 +98,8 @@ class HostDir {
 // A host process started in a HostDir with the message and editor logs set.
 class HostProcess {
  public:
-  HostProcess(const HostDir& dir, const std::string& arguments) {
+  HostProcess(const HostDir& dir, const std::string& arguments, const std::string& script = "") {
+    SetEnvironmentVariableA("QXHOST_FAKE_EDITOR_SCRIPT", script.empty() ? nullptr : script.c_str());
     SetEnvironmentVariableA("QXHOST_MESSAGE_LOG", dir.File("messages.txt").c_str());
     SetEnvironmentVariableA("QXHOST_FAKE_EDITOR_LOG", dir.File("editor.txt").c_str());
     std::string commandLine = "\"" + dir.File("qxhost.exe") + "\"";
@@ -110,6 +112,7 @@ class HostProcess {
                               dir.path().c_str(), &startup, &info_) != FALSE;
     SetEnvironmentVariableA("QXHOST_MESSAGE_LOG", nullptr);
     SetEnvironmentVariableA("QXHOST_FAKE_EDITOR_LOG", nullptr);
+    SetEnvironmentVariableA("QXHOST_FAKE_EDITOR_SCRIPT", nullptr);
   }
   ~HostProcess() {
     if (!started_) return;
@@ -234,6 +237,33 @@ TEST(HostProgram, WithoutArgumentsTheHostStaysAndItsMenuStartsTheEditorAgain) {
   const std::string twice = WaitForLines(dir.File("editor.txt"), 2);
   EXPECT_EQ(twice, editor + editor);
   PostMessageA(data.found, WM_CLOSE, 0, 0);
+  EXPECT_EQ(host.WaitExit(), 0);
+}
+
+HWND FindHost(DWORD processId) {
+  FindData data = {processId, nullptr};
+  EnumWindows(FindHostWindow, reinterpret_cast<LPARAM>(&data));
+  return data.found;
+}
+
+TEST(HostProgram, ScriptPrintOutputAppearsInTheHostWindow) {
+  HostDir dir({"qxhost.exe", "QX220EX.dll", "qxhost_fake_editor.dll=qxe220ex.dll"});
+  const std::string script = dir.File("script.qxs");
+  FILE* file = fopen(script.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  fputs("Sub Main\r\nPrint \"printed by the script\"\r\nEnd Sub\r\n", file);
+  fclose(file);
+  HostProcess host(dir, "", script);
+  ASSERT_TRUE(host.started());
+  WaitForLines(dir.File("editor.txt"), 1);  // the editor ran the script and returned
+  HWND window = FindHost(host.id());
+  ASSERT_NE(window, nullptr);
+  HWND pane = FindWindowExA(window, nullptr, "EDIT", nullptr);
+  ASSERT_NE(pane, nullptr);
+  char text[4096] = "";
+  SendMessageA(pane, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+  EXPECT_NE(strstr(text, "\r\nprinted by the script\r\n"), nullptr) << text;
+  PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(host.WaitExit(), 0);
 }
 
