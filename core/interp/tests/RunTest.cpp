@@ -92,6 +92,11 @@ const RunCase kBodies[] = {
     {"exit do from inner for",
      "Do\nFor i = 1 To 10\nIf i = 3 Then Exit Do\nNext\nPrint \"not here\"\nLoop\nPrint i", "3"},
     {"while wend", "While k < 4\nk = k + 2\nWend\nPrint k", "4"},
+    {"do until at top runs zero times", "n = 5\nDo Until n > 3\nn = 0\nLoop\nPrint n", "5"},
+    {"loop while at bottom runs once", "Do\nn = n + 1\nLoop While n > 5\nPrint n", "1"},
+    {"select without a match", "Select Case 9\nCase 1: Print 1\nEnd Select\nPrint \"after\"",
+     "after"},
+    {"let and call forms", "Let a = 2\nCall MsgBox(\"m\")\nPrint a", "2"},
     {"select case",
      "For i = 0 To 6\nSelect Case i\nCase 0\nPrint \"zero\";\nCase 1, 2\nPrint \"small\";\nCase 3 "
      "To 4\nPrint \"mid\";\nCase Is >= 6\nPrint \"big\";\nCase Else\nPrint \"other\";\nEnd "
@@ -165,6 +170,11 @@ const ScriptCase kScripts[] = {
      "Else Print a; b; c\nEnd Sub\n"
      "Sub Main\nShow 1\nShow 1, 2\nShow 1, , 3\nCall Show(4, 5, 6)\nEnd Sub\n",
      "1-7\n127\n1-3\n456"},
+    {"exit function from inside a loop",
+     "Function FirstOver(limit)\nFor i = 1 To 100\nDo\nIf i * i > limit Then\nFirstOver = i\nExit "
+     "Function\n"
+     "End If\nExit Do\nLoop\nNext\nEnd Function\nSub Main\nPrint FirstOver(50)\nEnd Sub\n",
+     "8"},
     {"exit sub and function",
      "Function F(n)\nF = 1\nIf n > 0 Then Exit Function\nF = 2\nEnd Function\n"
      "Sub S\nPrint \"in\"\nExit Sub\nPrint \"never\"\nEnd Sub\nSub Main\nPrint F(1); F(0)\nS\nEnd "
