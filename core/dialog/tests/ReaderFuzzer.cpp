@@ -64,7 +64,11 @@ bool HasContinuation(const std::string& text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 20000) return 0;
   std::string text(reinterpret_cast<const char*>(data), size);
-  DialogUnits u;  // 6, 13
+  // Bases as a surface may measure them (at least 4 and 8 pixels, so that every
+  // dialog unit has its own pixel), varied with the input.
+  DialogUnits u;
+  u.baseX = 4 + static_cast<int>(size % 9);
+  u.baseY = 8 + static_cast<int>(size % 17);
   std::string once = ReadWrite(text, u);
   if (HasContinuation(once)) return 0;
   std::string twice = ReadWrite(once, u);
