@@ -1,6 +1,9 @@
 #include "editor/storage/QxOleDocument.h"
 
 #include "core/storage/Password.h"
+#include "editor/storage/PasswordDialog.h"
+#include "fw/App.h"
+#include "fw/Wnd.h"
 #include "fw/Seams.h"
 #include "fw/Strings.h"
 
@@ -69,37 +72,6 @@ class ClearingSink : public ScriptTextSink {
   ScriptTextSink* text_;
 };
 
-struct PasswordDialogState {
-  std::string lastAuthor;
-  std::string typed;
-};
-
-INT_PTR CALLBACK PasswordDialogProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrA(dialog, DWLP_USER, lp);
-      auto* state = reinterpret_cast<PasswordDialogState*>(lp);
-      SetDlgItemTextA(dialog, kIdcPasswordAuthor,
-                      state->lastAuthor.empty() ? "Unknown author." : state->lastAuthor.c_str());
-      SendDlgItemMessageA(dialog, kIdcPasswordEdit, EM_LIMITTEXT, kMaxPasswordLength, 0);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) {
-        auto* state = reinterpret_cast<PasswordDialogState*>(GetWindowLongPtrA(dialog, DWLP_USER));
-        if (LOWORD(wp) == IDOK && state) {
-          char buffer[kMaxPasswordLength + 1] = {};
-          GetDlgItemTextA(dialog, kIdcPasswordEdit, buffer, sizeof buffer);
-          state->typed = buffer;
-        }
-        EndDialog(dialog, LOWORD(wp));
-        return TRUE;
-      }
-      break;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 CQxOleDocument::CQxOleDocument() {
@@ -124,11 +96,11 @@ bool CQxOleDocument::OnNewDocument() {
 }
 
 bool CQxOleDocument::AskPassword(const std::string& lastAuthor, std::string* typed) {
-  PasswordDialogState state{lastAuthor, std::string()};
-  INT_PTR result = fw::RunModalDialog(fw::ResourceInstance(), 5012, nullptr, PasswordDialogProc,
-                                      reinterpret_cast<LPARAM>(&state));
-  if (result != IDOK) return false;
-  *typed = state.typed;
+  fw::CWinApp* app = fw::AfxGetApp();
+  HWND owner = app && app->MainWnd() ? app->MainWnd()->GetSafeHwnd() : nullptr;
+  CPasswordDialog dialog(owner, lastAuthor);
+  if (dialog.DoModal() != IDOK) return false;
+  *typed = dialog.password;
   return true;
 }
 

@@ -93,10 +93,4 @@ class CQxOleDocument : public fw::CDocument {
   BufferedScriptText ownText_;
 };
 
-// Control ids of the Password dialog (template 5012).
-enum : int {
-  kIdcPasswordAuthor = 1201,  // the protecting author's name (static text)
-  kIdcPasswordEdit = 1202,    // the masked "&Password:" field, at most 10 characters
-};
-
 }  // namespace qx

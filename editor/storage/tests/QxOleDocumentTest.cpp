@@ -1,6 +1,7 @@
 // CQxOleDocument: the document operations with their confirmations and
 // messages, driven through the framework's message-box seam.
 #include "editor/storage/QxOleDocument.h"
+#include "editor/storage/PasswordDialog.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,8 @@ class TestDoc : public qx::CQxOleDocument {
   bool PromptForSummary() const override { return promptSummary; }
   void ShowSummaryPrompt(const std::string&) override { ++summaryPrompts; }
   bool AskPassword(const std::string& lastAuthor, std::string* typed) override {
-    return password ? password(lastAuthor, typed) : false;
+    return password ? password(lastAuthor, typed)
+                    : qx::CQxOleDocument::AskPassword(lastAuthor, typed);
   }
 };
 
@@ -206,6 +208,45 @@ INSTANTIATE_TEST_SUITE_P(
         OpenFailure{"wrong password", 0x0200040A, true, 1, "Incorrect password."},
         OpenFailure{"cancelled password", 0x0200040A, true, 0, nullptr},
         OpenFailure{"right password", 0x0200040A, true, 2, nullptr}));
+
+TEST_F(DocumentTest, PasswordDialogShowsTheAuthorAndReadsTheField) {
+  std::string path = dir.Path("protected.qxs");
+  TestDoc writer;
+  writer.author = "";
+  ASSERT_TRUE(writer.OnNewDocument());
+  SetText(writer, "secret text\r\n");
+  qx::SetScriptPassword(&writer.summaryInfo(), "Lock", [] { return 3u; });
+  ASSERT_TRUE(writer.OnSaveDocument(path.c_str()));
+
+  struct Case {
+    INT_PTR button;
+    const char* typed;
+    bool opens;
+    size_t messages;
+  } cases[] = {{IDOK, "lOCK", true, 0}, {IDOK, "Lick", false, 1}, {IDCANCEL, "Lock", false, 0}};
+  for (const Case& c : cases) {
+    std::string shownAuthor;
+    int templateId = 0;
+    fw::SetDialogHandler([&](const fw::DialogCall& call) {
+      templateId = call.templateId;
+      char text[64] = {};
+      GetDlgItemTextA(call.dialog, qx::kIdcPasswordAuthor, text, sizeof text);
+      shownAuthor = text;
+      SetDlgItemTextA(call.dialog, qx::kIdcPasswordEdit, c.typed);
+      return c.button;
+    });
+    asked.clear();
+    TestDoc reader;
+    EXPECT_EQ(c.opens, reader.OnOpenDocument(path.c_str())) << c.typed;
+    fw::SetDialogHandler(nullptr);
+    EXPECT_EQ(5012, templateId);
+    EXPECT_EQ("Unknown author.", shownAuthor) << "an empty last author";
+    EXPECT_EQ(c.messages, asked.size()) << c.typed;
+    if (c.messages)
+      EXPECT_EQ(qx::FormatStorageMessage(qx::StorageMessage::IncorrectPassword, ""), asked[0].text);
+    EXPECT_EQ(c.opens ? "secret text\r\n" : "", reader.OwnText().Block());
+  }
+}
 
 TEST(BufferedScriptText, SplitsAtCrLfAcrossPieces) {
   qx::BufferedScriptText text;
