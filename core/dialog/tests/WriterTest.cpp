@@ -155,6 +155,13 @@ TEST(RoundTrip, QuotedNamesStayReadable) {
       "\t\t'$CStrings Restore\r\n\tEnd Dialog\r\n",
       once);
   EXPECT_EQ(once, ReadAndWrite(once));
+  // An empty name and a name that begins with a quote are written quoted too.
+  for (const char* name : {"\"\"", "\"\"\"a\""}) {
+    std::string t = std::string("Begin Dialog ") + name + " 10, 10\r\n";
+    std::string w = ReadAndWrite(t);
+    EXPECT_EQ(0u, w.find(std::string("\tBegin Dialog ") + name + " 10, 10 \r\n")) << w;
+    EXPECT_EQ(w, ReadAndWrite(w));
+  }
   // Ordinary names stay bare words.
   EXPECT_EQ(WorkedExample(), ReadAndWrite(WorkedExample()));
 }
