@@ -47,6 +47,12 @@ Result Guarded(Result failure, Fn fn) {
   }
 }
 
+// The room of a path buffer: the caller's size, at most the interface's.
+size_t Room(int32_t size, int fixed) {
+  if (size <= 0) return 0;
+  return static_cast<size_t>(size < fixed ? size : fixed);
+}
+
 }  // namespace
 
 extern "C" {
@@ -230,22 +236,22 @@ int __cdecl EngGetPausedContext(int32_t h, EngContext* ctx) {
   return 0;
 }
 
-int __cdecl EngGetHelpPath(int32_t h, char* buffer260) {
+int __cdecl EngGetHelpPath(int32_t h, char* buffer260, int32_t size) {
   TraceLine trace("EngGetHelpPath");
-  trace.Int(h);
+  trace.Int(h).Int(size);
   return Guarded<>(0, [&] {
-    if (FindInstance(h) == nullptr || buffer260 == nullptr) return 0;
-    CopyCut(buffer260, kEngPathBufferSize, HostDirectory() + "qx.hlp");
+    if (FindInstance(h) == nullptr || buffer260 == nullptr || Room(size, 1) == 0) return 0;
+    CopyCut(buffer260, Room(size, kEngPathBufferSize), HostDirectory() + "qx.hlp");
     return 1;
   });
 }
 
-int __cdecl EngGetProfilePath(int32_t h, char* buffer260) {
+int __cdecl EngGetProfilePath(int32_t h, char* buffer260, int32_t size) {
   TraceLine trace("EngGetProfilePath");
-  trace.Int(h);
+  trace.Int(h).Int(size);
   return Guarded<>(0, [&] {
-    if (FindInstance(h) == nullptr || buffer260 == nullptr) return 0;
-    CopyCut(buffer260, kEngPathBufferSize, HostDirectory() + "qx.ini");
+    if (FindInstance(h) == nullptr || buffer260 == nullptr || Room(size, 1) == 0) return 0;
+    CopyCut(buffer260, Room(size, kEngPathBufferSize), HostDirectory() + "qx.ini");
     return 1;
   });
 }
@@ -281,17 +287,18 @@ int __cdecl EngGetScriptInfo(int32_t h, const char* path, int32_t* code) {
   });
 }
 
-int __cdecl EngGetWorkingDirectory(int32_t h, char* buffer261) {
+int __cdecl EngGetWorkingDirectory(int32_t h, char* buffer261, int32_t size) {
   TraceLine trace("EngGetWorkingDirectory");
-  trace.Int(h);
+  trace.Int(h).Int(size);
   return Guarded<>(0, [&] {
-    if (FindInstance(h) == nullptr || buffer261 == nullptr) return 0;
+    const size_t room = Room(size, kEngDirectoryBufferSize);
+    if (FindInstance(h) == nullptr || buffer261 == nullptr || room == 0) return 0;
     // The editor's current directory stays; an empty proposal gets the engine's.
-    buffer261[kEngDirectoryBufferSize - 1] = '\0';
+    buffer261[room - 1] = '\0';
     if (buffer261[0] == '\0') {
       char directory[MAX_PATH + 1];
       const DWORD n = GetCurrentDirectoryA(sizeof directory, directory);
-      CopyCut(buffer261, kEngDirectoryBufferSize,
+      CopyCut(buffer261, room,
               n > 0 && n < sizeof directory ? std::string(directory, n) : std::string());
     }
     return 1;

@@ -272,16 +272,20 @@ using PfnEngAdjustPlacement = int(__cdecl*)(int32_t h, WINDOWPLACEMENT* placemen
 using PfnEngGetHostWindow = HWND(__cdecl*)(int32_t h);
 using PfnEngClearError = int(__cdecl*)(int32_t h);
 using PfnEngGetPausedContext = int(__cdecl*)(int32_t h, EngContext* ctx);
-using PfnEngGetHelpPath = int(__cdecl*)(int32_t h, char* buffer260);
-using PfnEngGetProfilePath = int(__cdecl*)(int32_t h, char* buffer260);
+// The path entries take the buffer's size too, as the editor's start-up passes
+// it (260, 260 and 261); the engine never writes more than the smaller of that
+// size and the fixed one.
+using PfnEngGetHelpPath = int(__cdecl*)(int32_t h, char* buffer260, int32_t size);
+using PfnEngGetProfilePath = int(__cdecl*)(int32_t h, char* buffer260, int32_t size);
 using PfnEngGetScriptInfo = int(__cdecl*)(int32_t h, const char* path, int32_t* code);
-using PfnEngGetWorkingDirectory = int(__cdecl*)(int32_t h, char* buffer261);
+using PfnEngGetWorkingDirectory = int(__cdecl*)(int32_t h, char* buffer261, int32_t size);
 using PfnEngGetAppName = int(__cdecl*)(int32_t h, char* buffer32);
 using PfnEngCheckSyntax = int(__cdecl*)(int32_t h, const char* text, int32_t length, int32_t flags);
 using PfnEngControl = int(__cdecl*)(int32_t h, int32_t command);
 using PfnEngWaitStopped = int(__cdecl*)(int32_t h);
 using PfnEngDbgFindModule = int16_t(__cdecl*)(EngContext ctx, const char* module,
                                               uint32_t* moduleId);
+// The buffer of EngDbgModuleFile holds kEngModulePathBufferSize bytes.
 using PfnEngDbgModuleFile = int16_t(__cdecl*)(EngContext ctx, uint32_t moduleId, char* buffer261);
 using PfnEngDbgGetPosition = int(__cdecl*)(EngContext ctx, EngPosition* position, int32_t size);
 using PfnEngDbgBeginVariables = int16_t(__cdecl*)(EngContext ctx, uint32_t moduleId,

@@ -67,7 +67,7 @@ void FetchPath(Fn entry, int32_t handle, char* buffer, size_t size) {
   char answer[kEngDirectoryBufferSize + 1];
   memset(answer, 0, sizeof answer);
   memcpy(answer, buffer, strnlen(buffer, size - 1));
-  entry(handle, answer);
+  entry(handle, answer, static_cast<int32_t>(size));
   Terminate(answer, size);
   if (answer[0] != '\0') {
     memcpy(buffer, answer, strlen(answer) + 1);
@@ -143,7 +143,7 @@ void EngineAttachMainWindow(int32_t handle, HWND mainWindow, char* helpPath260,
   memset(directory, 0, sizeof directory);
   GetCurrentDirectoryA(kEngDirectoryBufferSize, directory);
   Terminate(directory, kEngDirectoryBufferSize);
-  api.EngGetWorkingDirectory(handle, directory);
+  api.EngGetWorkingDirectory(handle, directory, kEngDirectoryBufferSize);
   Terminate(directory, kEngDirectoryBufferSize);
   if (directory[0] != '\0') SetCurrentDirectoryA(directory);
 }

@@ -1,5 +1,6 @@
 // The stand-in engine driven through its 36 ordinal entries, bound by the
 // editor's own binding.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -96,8 +97,8 @@ TEST_F(EngineTest, PathsAppNameAndStateAtStart) {
   char help[qx::kEngPathBufferSize];
   char profile[qx::kEngPathBufferSize];
   char app[qx::kEngAppNameBufferSize];
-  api().EngGetHelpPath(h_, help);
-  api().EngGetProfilePath(h_, profile);
+  api().EngGetHelpPath(h_, help, sizeof help);
+  api().EngGetProfilePath(h_, profile, sizeof profile);
   api().EngGetAppName(h_, app);
   EXPECT_EQ(std::string(help), ExeDirectory() + "qx.hlp");
   EXPECT_EQ(std::string(profile), ExeDirectory() + "qx.ini");
@@ -107,19 +108,46 @@ TEST_F(EngineTest, PathsAppNameAndStateAtStart) {
   EXPECT_EQ(api().EngGetHostWindow(h_), nullptr);
 }
 
+TEST_F(EngineTest, PathAnswersStayWithinTheGivenSize) {
+  const std::string help = ExeDirectory() + "qx.hlp";
+  struct Case {
+    int32_t size;
+    size_t written;  // characters before the zero; 0 and no zero for "nothing"
+    bool answered;
+  } cases[] = {{5, 4, true}, {1, 0, true}, {0, 0, false}, {-7, 0, false}, {100000, 0, true}};
+  for (const Case& c : cases) {
+    char buffer[400];
+    memset(buffer, 'x', sizeof buffer);
+    const int result = api().EngGetHelpPath(h_, buffer, c.size);
+    EXPECT_EQ(result != 0, c.answered) << c.size;
+    if (!c.answered) {
+      EXPECT_EQ(buffer[0], 'x') << c.size;
+      continue;
+    }
+    // A huge size is held to the interface's 260 bytes.
+    const size_t expected = c.size > 260 ? std::min<size_t>(help.size(), 259) : c.written;
+    EXPECT_EQ(std::string(buffer), help.substr(0, expected)) << c.size;
+    EXPECT_EQ(buffer[expected + 1], 'x') << c.size;
+  }
+  char directory[400];
+  memset(directory, 'd', sizeof directory);
+  api().EngGetWorkingDirectory(h_, directory, 8);
+  EXPECT_EQ(std::string(directory), "ddddddd");
+}
+
 TEST_F(EngineTest, WorkingDirectoryKeepsTheProposalOrGivesTheCurrentOne) {
   char buffer[qx::kEngDirectoryBufferSize];
   strcpy(buffer, "C:\\windows");
-  api().EngGetWorkingDirectory(h_, buffer);
+  api().EngGetWorkingDirectory(h_, buffer, sizeof buffer);
   EXPECT_STREQ(buffer, "C:\\windows");
   buffer[0] = '\0';
-  api().EngGetWorkingDirectory(h_, buffer);
+  api().EngGetWorkingDirectory(h_, buffer, sizeof buffer);
   char current[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, current);
   EXPECT_STREQ(buffer, current);
   // A proposal without a terminator is cut within the 261 bytes.
   memset(buffer, 'd', sizeof buffer);
-  api().EngGetWorkingDirectory(h_, buffer);
+  api().EngGetWorkingDirectory(h_, buffer, sizeof buffer);
   EXPECT_EQ(strlen(buffer), static_cast<size_t>(qx::kEngDirectoryBufferSize - 1));
 }
 
@@ -146,8 +174,8 @@ TEST_F(EngineTest, UnknownHandleOrContextAnswersFailureWithoutWriting) {
   const int32_t bad = h_ + 1000;
   char buffer[300];
   memset(buffer, 'x', sizeof buffer);
-  EXPECT_EQ(api().EngGetHelpPath(bad, buffer), 0);
-  EXPECT_EQ(api().EngGetProfilePath(bad, buffer), 0);
+  EXPECT_EQ(api().EngGetHelpPath(bad, buffer, 260), 0);
+  EXPECT_EQ(api().EngGetProfilePath(bad, buffer, 260), 0);
   EXPECT_EQ(api().EngModuleToPath(bad, "m", buffer), 0);
   EXPECT_EQ(buffer[0], 'x');
   EXPECT_EQ(api().EngGetDebugContext(bad), nullptr);

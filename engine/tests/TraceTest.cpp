@@ -44,7 +44,7 @@ TEST_F(TraceTest, EachCallIsOneLineWithNameAndArguments) {
   char buffer[261];
   int32_t code = 0;
   api().EngSetNotifyWindow(h_, nullptr);
-  api().EngGetHelpPath(h_, buffer);
+  api().EngGetHelpPath(h_, buffer, 260);
   api().EngGetScriptInfo(h_, "C:\\my scripts\\a.qxs", &code);
   api().EngControl(h_, qx::kControlQueryState);
   api().EngCheckSyntax(h_, "A\r\n\"q\"\r\n", 8, 0x2003);
@@ -57,7 +57,7 @@ TEST_F(TraceTest, EachCallIsOneLineWithNameAndArguments) {
 
   const std::vector<std::string> expected = {
       "EngSetNotifyWindow " + h + " 0",
-      "EngGetHelpPath " + h,
+      "EngGetHelpPath " + h + " 260",
       "EngGetScriptInfo " + h + " \"C:\\my scripts\\a.qxs\"",
       "EngControl " + h + " 4096",
       "EngCheckSyntax " + h + " \"A\\x0D\\x0A\"q\"\\x0D\\x0A\" 8 8195",
