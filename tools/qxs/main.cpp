@@ -206,6 +206,7 @@ int Pack(const Arguments& args) {
   // Save Options dialog would have stored.
   qx::ScriptDocState state;
   qx::ResetSummaryInfo(&state.summaryInfo, args.author, args.app);
+  state.summaryInfo.setOriginatingSystem(qx::OriginatingSystemWord(LOWORD(GetVersion())));
   qx::PropertySection* si = state.summaryInfo.FindSection(qx::kFmtidSummaryInformation);
   si->SetValue(qx::kPidsiTitle, qx::EncodeLpstr(args.title));
   si->SetValue(qx::kPidsiComments, qx::EncodeLpstr(args.comments));

@@ -181,6 +181,10 @@ def check_pack(qxs, work):
     ole.close()
     sets = parse_property_set(raw)
     check(raw[8:24] == cfb_writer.guid_bytes(CLSID_SCRIPT), "property set class id")
+    check(raw[:4] == b"\xfe\xff\x00\x00", "byte-order mark and format 0")
+    (system,) = struct.unpack_from("<I", raw, 4)
+    check(system >> 16 == 2 and system & 0xFF != 0,
+          "originating system: 32-bit Windows and the platform version: %08x" % system)
     order = [pid for pid, _, _ in sets.get(cfb_writer.guid_bytes(FMTID_SUMMARY), [])]
     check(order == [4, 2, 6, 8, 18, 9, 12, 11, 13, 19, 3, 5, 7, 17, 10, 14, 15, 16],
           "summary property order: %r" % order)
