@@ -170,6 +170,28 @@ TEST_F(EngineTest, AttachMainWindowTakesTheEnginePaths) {
   EXPECT_STREQ(profile2, "qx.ini");
 }
 
+TEST_F(EngineTest, PlacementAndFontProposalsStand) {
+  WINDOWPLACEMENT placement;
+  memset(&placement, 0, sizeof placement);
+  placement.length = sizeof placement;
+  placement.showCmd = SW_SHOWNORMAL;
+  placement.rcNormalPosition = {10, 20, 300, 400};
+  WINDOWPLACEMENT before = placement;
+  EXPECT_EQ(api().EngAdjustPlacement(h_, &placement), 0);
+  EXPECT_EQ(memcmp(&placement, &before, sizeof placement), 0);
+  placement.length = 12;  // not a placement record: refused, untouched
+  before = placement;
+  EXPECT_NE(api().EngAdjustPlacement(h_, &placement), 0);
+  EXPECT_EQ(memcmp(&placement, &before, sizeof placement), 0);
+  EXPECT_NE(api().EngAdjustPlacement(h_, nullptr), 0);
+
+  LOGFONTA font;
+  memset(&font, 'F', sizeof font);
+  EXPECT_EQ(api().EngGetDisplayFont(h_, &font), 0);
+  EXPECT_EQ(strlen(font.lfFaceName), static_cast<size_t>(LF_FACESIZE - 1));
+  EXPECT_NE(api().EngGetDisplayFont(h_, nullptr), 0);
+}
+
 TEST_F(EngineTest, UnknownHandleOrContextAnswersFailureWithoutWriting) {
   const int32_t bad = h_ + 1000;
   char buffer[300];
