@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/cmdline/EditorCommandLine.h"
+#include "editor/debug/EngineApi.h"
 #include "editor/ledit/Ledit.h"
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditFrame.h"
@@ -77,6 +78,13 @@ bool CQxeditApp::InitEditor(const char* commandLine) {
     return false;
   }
 
+  // The engine's entry points. Without them the editor cannot reach the engine.
+  if (!qx::Engine::Load()) {
+    fw::ShowMessageBox(nullptr, qx::Engine::error().c_str(), AppName().c_str(),
+                       MB_OK | MB_ICONSTOP);
+    return false;
+  }
+
   // 4. OLE.
   if (FAILED(OleInitialize(nullptr))) {
     fw::MessageBoxText(
@@ -119,8 +127,23 @@ bool CQxeditApp::InitEditor(const char* commandLine) {
     return false;
   }
 
+  // 8. The engine's notification window and paths; settings use the engine's file from here on.
+  {
+    char helpPath[260];
+    char profilePath[260];
+    lstrcpynA(helpPath, m_helpFile.c_str(), sizeof helpPath);
+    lstrcpynA(profilePath, m_profileName.c_str(), sizeof profilePath);
+    qx::EngineAttachMainWindow(static_cast<int32_t>(engineHandle), m_mainWnd->m_hWnd, helpPath,
+                               profilePath);
+    m_helpFile = helpPath;
+    m_profileName = profilePath;
+  }
+
   // 9. The script named on the command line.
   if (!startFile.empty()) OpenDocumentFile(startFile.c_str());
+
+  // 10. The engine's run state.
+  runState = static_cast<uint32_t>(qx::EngineQueryRunState(static_cast<int32_t>(engineHandle)));
 
   // 11. Recent files; 12. the variables window preference.
   LoadStdProfileSettings(4);
@@ -144,6 +167,20 @@ fw::CDocument* CQxeditApp::OpenDocumentFile(const char* path) {
   return fw::CWinApp::OpenDocumentFile(path);
 }
 
+void CQxeditApp::SetRunState(uint32_t state) {
+  HWND view = nullptr;
+  if (auto* frame = dynamic_cast<fw::CFrameWnd*>(m_mainWnd))
+    if (frame->GetActiveView()) view = frame->GetActiveView()->m_hWnd;
+  if (view) {
+    if (state == RunStateRunning || state == RunStatePaused) {
+      SendMessageA(view, LEM_ENABLEEDIT, 0, 0);
+    } else if (state == RunStateIdle && runState != RunStateIdle) {
+      SendMessageA(view, LEM_ENABLEEDIT, 1, 0);
+    }
+  }
+  runState = state;
+}
+
 int CQxeditApp::ExitInstance() {
   if (m_exited) return 0;
   if (m_ctl3d) {
@@ -157,6 +194,7 @@ int CQxeditApp::ExitInstance() {
   for (const char* name : kEditorClasses) UnregisterClassA(name, fw::ResourceInstance());
   fw::CWinApp::ExitInstance();
   m_template.reset();
+  qx::Engine::Unload();
   if (m_oleStarted) {
     OleUninitialize();
     m_oleStarted = false;

@@ -31,6 +31,9 @@ class CQxeditApp : public fw::CWinApp {
   // Every open goes through here: a modified script that is asked for again
   // may be reloaded from its file, after the user agrees to lose the changes.
   fw::CDocument* OpenDocumentFile(const char* path) override;
+  // The only place the run state changes: the view is read-only while a
+  // script runs or is paused and editable again when it is idle.
+  void SetRunState(uint32_t state);
 
   uint32_t engineHandle = 0;
   HWND variablesWindow = nullptr;

@@ -1,6 +1,10 @@
 #include "editor/app/QxeditFrame.h"
 
+#include "core/settings/SettingsKeys.h"
+#include "editor/app/EditorSettings.h"
 #include "editor/app/QxeditApp.h"
+#include "editor/app/QxeditDoc.h"
+#include "editor/debug/EngineApi.h"
 #include "fw/Ids.h"
 #include "fw/Strings.h"
 #include "resources/editor_ids.h"
@@ -36,6 +40,14 @@ const UINT kIndicators[4] = {ID_SEPARATOR, ID_INDICATOR_RUN, ID_INDICATOR_MOD, I
 }  // namespace
 
 CQxeditFrame::CQxeditFrame() {
+  // The run-state pane: " ", "Running" (also while stepping) or "Paused".
+  m_commands.OnUpdate(ID_INDICATOR_RUN, [](fw::CCmdUI& ui) {
+    uint32_t state = QxeditApp().runState;
+    UINT id = state == RunStateIdle     ? IDS_STATE_IDLE
+              : state == RunStatePaused ? IDS_STATE_PAUSED
+                                        : IDS_STATE_RUNNING;
+    ui.SetText(fw::LoadStr(id).c_str());
+  });
   m_commands.On(
       ID_VIEW_TOOLBAR, [this] { ShowControlBar(&m_toolBar, !m_toolBar.IsVisible()); },
       [this](fw::CCmdUI& ui) { ui.SetCheck(m_toolBar.IsVisible() ? 1 : 0); });
@@ -45,8 +57,52 @@ CQxeditFrame::CQxeditFrame() {
       [this](fw::CCmdUI& ui) { ui.SetCheck(m_statusBarPanes.IsVisible() ? 1 : 0); });
 }
 
+bool CQxeditFrame::PreCreateWindow(CREATESTRUCTA& cs) {
+  namespace s = qx::settings;
+  CQxeditApp& app = QxeditApp();
+  std::string stored = ReadTextSetting(s::kMiscOptions, s::kSizePos);
+  RECT desktop{};
+  GetWindowRect(GetDesktopWindow(), &desktop);
+  s::WindowSizePos pos = s::ParseSizePos(stored);
+  int showCommand = SW_SHOWDEFAULT;
+  if (!stored.empty()) {
+    if (newShell) {
+      // Placements are in work-area coordinates.
+      RECT work{};
+      if (SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0)) {
+        pos.left += work.left;
+        pos.top += work.top;
+      }
+    }
+    POINT topLeft{pos.left + 5, pos.top + 5};
+    POINT topRight{pos.left + pos.width - 5, pos.top + 5};
+    if (!PtInRect(&desktop, topLeft) && !PtInRect(&desktop, topRight)) stored.clear();
+  }
+  if (stored.empty()) {
+    cs.x = cs.y = cs.cx = cs.cy = CW_USEDEFAULT;
+    app.m_nCmdShow = SW_SHOWDEFAULT;
+    return true;
+  }
+  showCommand = app.m_nCmdShow == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED : pos.showCommand;
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  placement.flags = 0;
+  placement.showCmd = showCommand;
+  placement.rcNormalPosition = {pos.left, pos.top, pos.left + pos.width, pos.top + pos.height};
+  if (app.engineHandle && qx::Engine::IsLoaded())
+    qx::Eng().EngAdjustPlacement(static_cast<int32_t>(app.engineHandle), &placement);
+  const RECT& r = placement.rcNormalPosition;
+  cs.x = r.left;
+  cs.y = r.top;
+  cs.cx = r.right - r.left;
+  cs.cy = r.bottom - r.top;
+  app.m_nCmdShow = static_cast<int>(placement.showCmd);
+  return true;
+}
+
 int CQxeditFrame::OnCreate(CREATESTRUCTA* cs) {
   if (fw::CFrameWnd::OnCreate(cs) != 0) return -1;
+  m_toolTipsEnabled = ReadFlagSetting(qx::settings::kMiscOptions, qx::settings::kToolTipsEnabled);
   if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR) || !m_toolBar.LoadBitmap(IDB_QXEDIT_TOOLBAR) ||
       !m_toolBar.SetButtons(kToolbarSlots, 24))
     return -1;
@@ -72,6 +128,18 @@ int CQxeditFrame::OnCreate(CREATESTRUCTA* cs) {
 }
 
 void CQxeditFrame::OnDestroy() {
+  namespace s = qx::settings;
+  CQxeditApp& app = QxeditApp();
+  if (app.engineHandle) qx::EngineDetachMainWindow(static_cast<int32_t>(app.engineHandle));
+  WINDOWPLACEMENT placement{};
+  placement.length = sizeof placement;
+  if (GetWindowPlacement(m_hWnd, &placement)) {
+    const RECT& r = placement.rcNormalPosition;
+    s::WindowSizePos pos{s::StoredShowCommand(static_cast<int32_t>(placement.showCmd)), r.left,
+                         r.top, r.right - r.left, r.bottom - r.top};
+    WriteTextSetting(s::kMiscOptions, s::kSizePos, s::FormatSizePos(pos));
+  }
+  WriteFlagSetting(s::kMiscOptions, s::kToolTipsEnabled, m_toolTipsEnabled);
   fw::CFrameWnd::OnDestroy();
   if (m_statusFont) {
     DeleteObject(m_statusFont);
@@ -84,5 +152,61 @@ LRESULT CQxeditFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     QxeditApp().watchEnabled = 0;
     return 0;
   }
+  if (msg == WM_QXEDIT && msg != 0) return qx::DispatchEngineNotification(*this, wp, lp);
   return fw::CFrameWnd::WindowProc(msg, wp, lp);
+}
+
+// ---- engine notifications ----
+
+void CQxeditFrame::OnRunStarting(qx::EngineNotification& n, const char* fileName) {
+  CQxeditApp& app = QxeditApp();
+  std::string name = fileName ? fileName : "";
+  bool refuse = app.runState == RunStateRunning || app.runState == RunStatePaused ||
+                name.find('.') == std::string::npos;
+  if (refuse) {
+    n.SetAnswer(-1);
+    if (qx::Engine::IsLoaded()) qx::Eng().EngClearError(static_cast<int32_t>(app.engineHandle));
+    return;
+  }
+  app.SetRunState(RunStateRunning);
+  app.documentModule = 0;
+  n.SetAnswer(0);
+}
+
+void CQxeditFrame::OnRunEnded(qx::EngineNotification& n, bool) {
+  QxeditApp().SetRunState(RunStateIdle);
+  n.SetAnswer(0);
+  if (pendingClose == 2) {
+    pendingClose = 0;
+    PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+  }
+}
+
+void CQxeditFrame::OnStateChanged(qx::EngineNotification&, int16_t, int32_t newState,
+                                  qx::EngContext) {
+  QxeditApp().SetRunState(static_cast<uint32_t>(newState));
+}
+
+void CQxeditFrame::OnMayClose(qx::EngineNotification& n) {
+  n.SetAnswer(OnQueryEndSession() ? 1 : 0);
+}
+
+void CQxeditFrame::OnCloseWithoutSaving(qx::EngineNotification&) {
+  if (fw::CDocument* doc = GetActiveDocument()) doc->SetModifiedFlag(false);
+  PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+void CQxeditFrame::OnOpenScript(qx::EngineNotification& n, const char* fileName) {
+  n.SetAnswer(0);
+  std::string name = fileName ? fileName : "";
+  if (name.empty())
+    QxeditApp().OnFileNew();
+  else
+    QxeditApp().OpenDocumentFile(name.c_str());
+}
+
+void CQxeditFrame::OnDescribeScript(std::string* path, bool* modified) {
+  fw::CDocument* doc = GetActiveDocument();
+  *path = doc ? doc->GetPathName() : std::string();
+  *modified = doc && doc->IsModified();
 }

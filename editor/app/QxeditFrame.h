@@ -1,9 +1,10 @@
 #pragma once
 // The editor's main window: toolbar, status bar, and the engine's notifications.
+#include "editor/debug/EngineNotify.h"
 #include "fw/Bars.h"
 #include "fw/Frame.h"
 
-class CQxeditFrame : public fw::CFrameWnd {
+class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler {
  public:
   CQxeditFrame();
   fw::CToolBar& ToolBar() { return m_toolBar; }
@@ -13,12 +14,24 @@ class CQxeditFrame : public fw::CFrameWnd {
   int pendingClose = 0;
 
  protected:
+  bool PreCreateWindow(CREATESTRUCTA& cs) override;
   int OnCreate(CREATESTRUCTA* cs) override;
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnDestroy() override;
 
  private:
+  // The engine's notifications ("WM_QXEDIT").
+  void OnRunStarting(qx::EngineNotification& n, const char* fileName) override;
+  void OnRunEnded(qx::EngineNotification& n, bool withError) override;
+  void OnStateChanged(qx::EngineNotification& n, int16_t reason, int32_t newState,
+                      qx::EngContext pausedContext) override;
+  void OnMayClose(qx::EngineNotification& n) override;
+  void OnCloseWithoutSaving(qx::EngineNotification& n) override;
+  void OnOpenScript(qx::EngineNotification& n, const char* fileName) override;
+  void OnDescribeScript(std::string* path, bool* modified) override;
+
   fw::CToolBar m_toolBar;
   fw::CStatusBar m_statusBarPanes;
   HFONT m_statusFont = nullptr;
+  bool m_toolTipsEnabled = true;  // "ToolTipsEnabled"
 };

@@ -1,8 +1,120 @@
 #include "editor/app/QxeditView.h"
 
+#include <cstdio>
+
+#include "editor/app/EditorSettings.h"
+#include "editor/app/QxeditApp.h"
 #include "editor/app/QxeditDoc.h"
+#include "editor/app/QxeditFrame.h"
+#include "editor/ledit/Ledit.h"
 #include "fw/Frame.h"
 #include "fw/Ids.h"
+#include "fw/Strings.h"
+#include "resources/editor_ids.h"
+
+namespace s = qx::settings;
+
+// ---- the document's access to the text ----
+
+void LeditTextView::ClearText() {
+  if (m_view->m_hWnd) m_view->SendMessage(LEM_FILE, LEDIT_FILE_CLEAR, 0);
+  qx::ClearTruncation();
+}
+
+bool LeditTextView::AppendText(const char* data, size_t size) {
+  return m_view->m_hWnd && qx::InsertText(m_view->m_hWnd, data, size);
+}
+
+size_t LeditTextView::LineCount() const {
+  if (!m_view->m_hWnd) return 0;
+  qx::FlushEditBuffer(m_view->m_hWnd);
+  return static_cast<size_t>(m_view->SendMessage(EM_GETLINECOUNT));
+}
+
+std::string LeditTextView::LineText(size_t line) const {
+  qx::LineStore* store = qx::GetLeditStore(m_view->m_hWnd);
+  if (!store) return std::string();
+  char buffer[1024];
+  uint32_t n = qx::GetLineText(store, static_cast<uint32_t>(line), buffer, sizeof buffer);
+  return std::string(buffer, n < sizeof buffer ? n : sizeof buffer - 1);
+}
+
+void LeditTextView::FinishLoad() {
+  if (!m_view->m_hWnd) return;
+  qx::ResetCaretAfterLoad(m_view->m_hWnd);
+  qx::ReportTruncation(m_view->m_hWnd);
+}
+
+// ---- the view ----
+
+CQxeditView::CQxeditView() {
+  LoadOptions();
+  m_commands.On(
+      ID_EDIT_CUT, [this] { SendMessage(WM_CUT); },
+      [this](fw::CCmdUI& ui) { ui.Enable(HasSelection()); });
+  m_commands.On(
+      ID_EDIT_COPY, [this] { SendMessage(WM_COPY); },
+      [this](fw::CCmdUI& ui) { ui.Enable(HasSelection()); });
+  m_commands.On(
+      ID_EDIT_CLEAR, [this] { SendMessage(WM_CLEAR); },
+      [this](fw::CCmdUI& ui) { ui.Enable(HasSelection()); });
+  m_commands.On(
+      ID_EDIT_PASTE, [this] { SendMessage(WM_PASTE); },
+      [](fw::CCmdUI& ui) {
+        ui.Enable(QxeditApp().runState == RunStateIdle && IsClipboardFormatAvailable(CF_TEXT));
+      });
+  m_commands.On(
+      ID_EDIT_UNDO, [this] { SendMessage(EM_UNDO); },
+      [this](fw::CCmdUI& ui) { ui.Enable(m_hWnd && SendMessage(EM_CANUNDO) != 0); });
+  m_commands.On(ID_EDIT_SELECT_ALL, [this] {
+    LeditRange all{0, 0, 0xFFFFFFFF, 0xFFFF};
+    SendMessage(LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&all));
+  });
+  m_commands.OnUpdate(ID_INDICATOR_MOD, [this](fw::CCmdUI& ui) {
+    ui.Enable(GetDocument() && GetDocument()->IsModified());
+  });
+}
+
+void CQxeditView::LoadOptions() {
+  tabSize = ReadIntSetting(s::kMiscOptions, s::kTabSize);
+  autoIndent = ReadFlagSetting(s::kMiscOptions, s::kAutoIndent);
+  std::string fontText = ReadTextSetting(s::kMiscOptions, s::kFont);
+  s::FontSpec spec;
+  HFONT made = nullptr;
+  if (s::ParseFont(fontText, &spec)) {
+    LOGFONTA lf = ToLogFont(spec);
+    made = CreateFontIndirectA(&lf);
+  }
+  m_fontOwned = made != nullptr;
+  font = made ? made : static_cast<HFONT>(GetStockObject(SYSTEM_FIXED_FONT));
+  lineNumbering = ReadFlagSetting(s::kMiscOptions, s::kLineNumbering);
+  headerFormat = ReadTextSetting(s::kMiscOptions, s::kHeaderFormat);
+  footerFormat = ReadTextSetting(s::kMiscOptions, s::kFooterFormat);
+  qx::LoadEditorColours(QxeditApp().ProfileName().c_str());
+}
+
+void CQxeditView::SaveOptions() {
+  WriteIntSetting(s::kMiscOptions, s::kTabSize, tabSize);
+  WriteFlagSetting(s::kMiscOptions, s::kAutoIndent, autoIndent);
+  std::string fontText;
+  LOGFONTA lf{};
+  if (font && GetObjectA(font, sizeof lf, &lf) == sizeof lf)
+    fontText = s::FormatFont(ToFontSpec(lf));
+  WriteTextSetting(s::kMiscOptions, s::kFont, fontText);
+  WriteFlagSetting(s::kMiscOptions, s::kLineNumbering, lineNumbering);
+  WriteTextSetting(s::kMiscOptions, s::kHeaderFormat, headerFormat);
+  WriteTextSetting(s::kMiscOptions, s::kFooterFormat, footerFormat);
+  qx::SaveEditorColours(QxeditApp().ProfileName().c_str());
+}
+
+void CQxeditView::SetViewFont(HFONT newFont, bool redraw) {
+  HFONT old = font;
+  bool oldOwned = m_fontOwned;
+  font = newFont;
+  m_fontOwned = newFont != nullptr;
+  if (m_hWnd) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(newFont), redraw);
+  if (old && oldOwned && old != newFont) DeleteObject(old);
+}
 
 bool CQxeditView::PreCreateWindow(CREATESTRUCTA& cs) {
   cs.lpszClass = kClassName;
@@ -18,6 +130,26 @@ bool CQxeditView::Create(fw::CFrameWnd* frame) {
                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(AFX_IDW_PANE_FIRST)));
 }
 
+bool CQxeditView::HasSelection() const {
+  if (!m_hWnd) return false;
+  LeditRange r{};
+  SendMessage(LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&r));
+  return r.startLine != r.endLine || r.startColumn != r.endColumn;
+}
+
+void CQxeditView::OnCaretLine() {
+  LeditRange r{};
+  SendMessage(LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&r));
+  if (r.endLine == m_shownEndLine && r.startLine == m_shownStartLine) return;
+  m_shownStartLine = r.startLine;
+  m_shownEndLine = r.endLine;
+  auto* frame = dynamic_cast<CQxeditFrame*>(m_frame);
+  if (!frame) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "Line: %lu", static_cast<unsigned long>(r.endLine) + 1);
+  frame->StatusBarPanes().SetPaneText(3, text);
+}
+
 bool CQxeditView::OnReflectedCommand(UINT code) {
   if (code == EN_CHANGE) {
     if (auto* doc = dynamic_cast<CQxeditDoc*>(GetDocument())) {
@@ -26,5 +158,32 @@ bool CQxeditView::OnReflectedCommand(UINT code) {
     }
     return true;
   }
+  if (code == LEN_CARETLINE) {
+    OnCaretLine();
+    return true;
+  }
   return false;
+}
+
+LRESULT CQxeditView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CREATE: {
+      LRESULT r = Default();
+      if (r == -1) return -1;
+      SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+      SendMessage(LEM_SETTABSIZE, static_cast<WPARAM>(tabSize));
+      SendMessage(LEM_SETAUTOINDENT, autoIndent ? 1 : 0);
+      for (int i = 0; i < 3; ++i)
+        m_statusStrings[i] = fw::LoadStr(IDS_STATE_IDLE + i).substr(0, 15);
+      return r;
+    }
+    case WM_DESTROY:
+      SaveOptions();
+      if (font && m_fontOwned) DeleteObject(font);
+      font = nullptr;
+      m_fontOwned = false;
+      return Default();
+    default:
+      return Default();
+  }
 }

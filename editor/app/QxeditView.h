@@ -1,6 +1,28 @@
 #pragma once
-// The script view: its window is the source editor control itself.
+// The script view: its window is the source editor control itself. It keeps
+// the display and print options, turns edit commands into control messages
+// and gives the document the text to load and save.
+#include <string>
+
+#include "editor/storage/QxOleDocument.h"
 #include "fw/DocView.h"
+
+class CQxeditView;
+
+// The document's access to the text in the control.
+class LeditTextView : public qx::ScriptTextView {
+ public:
+  explicit LeditTextView(CQxeditView* view) : m_view(view) {}
+  void ClearText() override;
+  bool AppendText(const char* data, size_t size) override;
+  size_t LineCount() const override;
+  std::string LineText(size_t line) const override;
+  // After a load: caret to the start, truncation reported once.
+  void FinishLoad();
+
+ private:
+  CQxeditView* m_view;
+};
 
 class CQxeditView : public fw::CView {
  public:
@@ -9,9 +31,34 @@ class CQxeditView : public fw::CView {
   static constexpr DWORD kStyle = 0x54B001C4;
   static constexpr const char* kClassName = "LEDIT";
 
+  CQxeditView();
   bool Create(fw::CFrameWnd* frame) override;
   bool OnReflectedCommand(UINT code) override;
+  LeditTextView& Text() { return m_text; }
+
+  // Options (loaded at construction, saved when the window is destroyed).
+  int tabSize = 4;
+  bool autoIndent = true;
+  HFONT font = nullptr;
+  bool lineNumbering = true;
+  std::string headerFormat;
+  std::string footerFormat;
+  // Replaces the font; the previous one is deleted.
+  void SetViewFont(HFONT newFont, bool redraw);
 
  protected:
   bool PreCreateWindow(CREATESTRUCTA& cs) override;
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void LoadOptions();
+  void SaveOptions();
+  void OnCaretLine();
+  bool HasSelection() const;
+
+  LeditTextView m_text{this};
+  bool m_fontOwned = false;
+  std::string m_statusStrings[3];
+  uint32_t m_shownStartLine = 0xFFFFFFFF;
+  uint32_t m_shownEndLine = 0xFFFFFFFF;
 };
