@@ -260,6 +260,38 @@ TEST(DebugSteps, PausingInAnIncludedModule) {
   EXPECT_FALSE(s.Then(ResumeAction::Continue));
 }
 
+// Records every line the run passes and never pauses.
+class LineRecorder : public DebugHook {
+ public:
+  void OnLine(int moduleId, int line) override {
+    lines.push_back(std::to_string(moduleId) + ":" + std::to_string(line));
+  }
+  ResumeAction OnPause(const Position&) override {
+    ++pauses;
+    return ResumeAction::Continue;
+  }
+  std::vector<std::string> lines;
+  int pauses = 0;
+};
+
+TEST(DebugLines, OnLineSeesEachLineStartOnce) {
+  CompileResult c = Compile(
+      "Sub Main\n"                            // 1
+      "  x = 1: y = 2\n"                      // 2
+      "  For i = 1 To 2\n"                    // 3
+      "    If i = 2 Then x = 0 Else y = 0\n"  // 4
+      "  Next\n"                              // 5
+      "End Sub\n",                            // 6
+      "t", {}, nullptr);
+  ASSERT_TRUE(c.ok());
+  RecordingHost host;
+  LineRecorder rec;
+  Interpreter in(c.program, &host, &rec);
+  EXPECT_EQ(RunResult::Completed, in.Run({}).status);
+  EXPECT_EQ((std::vector<std::string>{"1:2", "1:3", "1:4", "1:5", "1:4", "1:5", "1:6"}), rec.lines);
+  EXPECT_EQ(0, rec.pauses);
+}
+
 TEST(DebugStop, StopEndsAnEndlessLoopFromAnotherThread) {
   for (const char* loop : {"Do\n  n = n + 1\nLoop", "While 1: Wend", "Do: Loop",
                            "For i = 1 To 2\n  i = 1\nNext", "Do\n  Sleep 1000\nLoop"}) {
