@@ -1,5 +1,7 @@
 #include "editor/storage/QxOleDocument.h"
 
+#include <cstring>
+
 #include "core/storage/Password.h"
 #include "editor/storage/PasswordDialog.h"
 #include "fw/App.h"
@@ -18,20 +20,29 @@ void BufferedScriptText::ClearText() {
 }
 
 bool BufferedScriptText::AppendText(const char* data, size_t size) {
-  for (size_t i = 0; i < size; ++i) {
-    char c = data[i];
+  size_t i = 0;
+  while (i < size) {
     if (!open_) {
       lines_.emplace_back();
       open_ = true;
     }
-    if (c == '\n' && pendingCr_) {
+    // Up to the next LF in one append.
+    const void* lf = std::memchr(data + i, '\n', size - i);
+    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
+    if (end > i) {
+      lines_.back().append(data + i, end - i);
+      pendingCr_ = data[end - 1] == '\r';
+    }
+    i = end;
+    if (!lf) break;
+    ++i;  // the LF
+    if (pendingCr_) {
       lines_.back().pop_back();  // CR LF ends the line (it may span two pieces)
       open_ = false;
-      pendingCr_ = false;
-      continue;
+    } else {
+      lines_.back().push_back('\n');  // a LF alone stays in the line
     }
-    pendingCr_ = c == '\r';
-    lines_.back().push_back(c);
+    pendingCr_ = false;
   }
   return true;
 }

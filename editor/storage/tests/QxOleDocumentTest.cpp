@@ -250,13 +250,17 @@ TEST_F(DocumentTest, PasswordDialogShowsTheAuthorAndReadsTheField) {
 
 TEST(BufferedScriptText, SplitsAtCrLfAcrossPieces) {
   qx::BufferedScriptText text;
-  const char* pieces[] = {"ab\r", "\ncd\r", "x\r\n", "", "\r\n"};
+  const char* pieces[] = {"ab\r", "\ncd\r", "x\r\n", "", "\r\n", "e\nf\r", "\r", "\n"};
   for (const char* p : pieces) text.AppendText(p, strlen(p));
-  ASSERT_EQ(3u, text.LineCount());
+  ASSERT_EQ(4u, text.LineCount());
   EXPECT_EQ("ab", text.LineText(0));
   EXPECT_EQ("cd\rx", text.LineText(1)) << "a CR alone stays in the line";
   EXPECT_EQ("", text.LineText(2));
-  EXPECT_EQ("ab\r\ncd\rx\r\n\r\n", text.Block());
+  EXPECT_EQ("e\nf\r", text.LineText(3)) << "a LF alone stays in the line";
+  EXPECT_EQ("ab\r\ncd\rx\r\n\r\ne\nf\r\r\n", text.Block());
+  text.AppendText("tail", 4);
+  EXPECT_EQ(5u, text.LineCount());
+  EXPECT_EQ("tail", text.LineText(4));
 }
 
 }  // namespace
