@@ -20,6 +20,16 @@ CharClass ClassOf(unsigned char c) {
   return CharClass::kPunct;
 }
 
+const uint8_t* CaseFoldTable() {
+  static const struct Table {
+    uint8_t map[256];
+    Table() {
+      for (int i = 0; i < 256; ++i) map[i] = uint8_t(i >= 'a' && i <= 'z' ? i - 'a' + 'A' : i);
+    }
+  } table;
+  return table.map;
+}
+
 namespace {
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';

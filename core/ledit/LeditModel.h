@@ -338,4 +338,8 @@ class LeditModel : private LineStoreOwner {
 enum class CharClass { kWord, kBlank, kPunct };
 CharClass ClassOf(unsigned char c);
 
+// The 256-byte case-folding table of the search: identity, except that the
+// letters a to z map to A to Z.
+const uint8_t* CaseFoldTable();
+
 }  // namespace qx

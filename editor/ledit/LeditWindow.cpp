@@ -352,11 +352,14 @@ void LeditWindow::OnLButtonDown(int x, int y, bool shift) {
         }
         continue;
       }
+      const HWND self = hwnd_;
       TranslateMessage(&msg);
       DispatchMessageA(&msg);
+      if (!IsWindow(self)) return;  // destroyed meanwhile: this is gone too
       continue;
     }
-    if (outside && GetTickCount() - outsideSince >= 500) {
+    const bool scrolling = outside && GetTickCount() - outsideSince >= 500;
+    if (scrolling) {
       RECT rc;
       GetClientRect(hwnd_, &rc);
       const int lh = model_.LineHeight(), cw = model_.CharWidth();
@@ -366,24 +369,29 @@ void LeditWindow::OnLButtonDown(int x, int y, bool shift) {
       if (last.x < 0) columns = -(-last.x / (3 * cw) + 1);
       if (last.x >= rc.right) columns = (last.x - rc.right) / (3 * cw) + 1;
       model_.ExtendBy(lines, columns);
-      UpdateWindow(hwnd_);
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 30, QS_MOUSE);
-    } else {
-      UpdateWindow(hwnd_);
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, outside ? 50 : INFINITE,
-                                QS_MOUSE | QS_PAINT | QS_POSTMESSAGE);
-      // Keep painting and posted work moving while the button is held.
-      MSG other;
-      while (PeekMessageA(&other, nullptr, 0, WM_MOUSEFIRST - 1, PM_REMOVE)) {
-        if (other.message == WM_QUIT) {
-          PostQuitMessage(int(other.wParam));
-          ReleaseCapture();
-          return;
-        }
-        TranslateMessage(&other);
-        DispatchMessageA(&other);
-      }
     }
+    UpdateWindow(hwnd_);
+    // Keep painting, timers and posted work moving while the button is held.
+    MSG other;
+    while (PeekMessageA(&other, nullptr, 0, WM_MOUSEFIRST - 1, PM_REMOVE) ||
+           PeekMessageA(&other, nullptr, WM_MOUSELAST + 1, 0xFFFFFFFF, PM_REMOVE)) {
+      if (other.message == WM_QUIT) {
+        PostQuitMessage(int(other.wParam));
+        ReleaseCapture();
+        return;
+      }
+      const HWND self = hwnd_;
+      TranslateMessage(&other);
+      DispatchMessageA(&other);
+      if (!IsWindow(self)) return;
+    }
+    // Outside the window the loop wakes regularly to scroll; inside it sleeps
+    // until something arrives.
+    MsgWaitForMultipleObjects(0, nullptr, FALSE,
+                              scrolling ? 30
+                              : outside ? 50
+                                        : INFINITE,
+                              QS_ALLINPUT);
   }
 }
 
@@ -564,6 +572,7 @@ LRESULT CALLBACK LeditProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 int RegisterLedit(HINSTANCE instance, int doRegister) {
   g_instance = instance;
+  CaseFoldTable();  // built once, before any search can use it
   if (doRegister) {
     WNDCLASSA wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;

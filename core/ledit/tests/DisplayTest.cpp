@@ -58,6 +58,16 @@ TEST(EditorColours, TableAccessorsClampRolesAndIndices) {
   ResetRoleColours();
 }
 
+TEST(CaseFold, OnlyAsciiLettersFold) {
+  const uint8_t* t = CaseFoldTable();
+  EXPECT_EQ('A', t['a']);
+  EXPECT_EQ('Z', t['z']);
+  EXPECT_EQ('A', t['A']);
+  EXPECT_EQ('{', t['{']);
+  EXPECT_EQ(0xE4, t[0xE4]);
+  EXPECT_EQ('`', t['`']);
+}
+
 TEST(MessageFormat, Directives) {
   struct Case {
     const char* format;

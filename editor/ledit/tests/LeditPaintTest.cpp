@@ -207,6 +207,50 @@ TEST_F(LeditPaint, ClickMapsToTheNearestBoundary) {
   EXPECT_EQ(3, r.endColumn);
 }
 
+TEST_F(LeditPaint, DragExtendsTheSelection) {
+  Load("abcdef\nghijkl\nmnopqr");
+  PostMessageA(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4 + 4 * cw_, lh_ + 2));
+  PostMessageA(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(4 + 3 * cw_, 2 * lh_ + 2));
+  PostMessageA(edit, WM_LBUTTONUP, 0, MAKELPARAM(4 + 3 * cw_, 2 * lh_ + 2));
+  SendMessageA(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4 + cw_, 2));
+  LeditRange r = Selection();
+  EXPECT_EQ(0u, r.startLine);
+  EXPECT_EQ(1, r.startColumn);
+  EXPECT_EQ(2u, r.endLine);
+  EXPECT_EQ(3, r.endColumn);
+  EXPECT_EQ(nullptr, GetCapture());
+}
+
+HWND g_dragEdit = nullptr;
+void CALLBACK ReleaseButton(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  PostMessageA(g_dragEdit, WM_LBUTTONUP, 0, 0);
+}
+
+// Held above the window for longer than half a second, the selection scrolls up.
+TEST(LeditScroll, DragAboveTheWindowScrollsAfterHalfASecond) {
+  LeditTest t;
+  t.Create(400, 300);
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += "line\r\n";
+  t.Load(text);
+  SendMessageA(t.edit, LEM_SHOWLINE, 0, 150);
+  const uint32_t top = GetLeditModel(t.edit)->TopLine();
+  ASSERT_GT(top, 100u);
+  const int lh = GetLeditModel(t.edit)->LineHeight();
+  // The button comes up after 900 ms, through a timer the drag loop keeps serving.
+  g_dragEdit = t.edit;
+  UINT_PTR timer = SetTimer(nullptr, 0, 900, ReleaseButton);
+  PostMessageA(t.edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(10, -lh));
+  SendMessageA(t.edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 2));
+  KillTimer(nullptr, timer);
+  LeditRange r = t.Selection();
+  EXPECT_EQ(top, r.endLine) << "the anchor stays where the button went down";
+  EXPECT_LT(r.startLine, top) << "the caret moved up past the first visible line";
+  EXPECT_LT(GetLeditModel(t.edit)->TopLine(), top);
+  t.Destroy();
+}
+
 TEST(LeditScroll, ShowLineAndScrollBars) {
   LeditTest t;
   t.Create(400, 300);
