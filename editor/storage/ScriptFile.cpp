@@ -338,12 +338,28 @@ class TempFile {
     if (!name_.empty()) DeleteFileA(name_.c_str());
   }
   const std::string& name() const { return name_; }
-  // Moves the temporary file over `path`.
+  // Moves the temporary file over `path`. A replaced file's creation time and
+  // attributes (hidden, system, archive, ...) carry over to the new one, as
+  // they would had it been rewritten in place.
   HRESULT ReplaceTarget(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA old;
+    bool existed = GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &old) != 0;
     if (!MoveFileExA(name_.c_str(), path.c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
       return StatusFromWin32(GetLastError());
     name_.clear();
+    if (existed) {
+      HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+      if (file != INVALID_HANDLE_VALUE) {
+        SetFileTime(file, &old.ftCreationTime, nullptr, nullptr);
+        CloseHandle(file);
+      }
+      DWORD keep =
+          old.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+      if (keep) SetFileAttributesA(path.c_str(), keep);
+    }
     return S_OK;
   }
 

@@ -139,6 +139,30 @@ TEST_F(ScriptFileTest, RevisionsCountInPlaceAndRestartOnSaveAs) {
   EXPECT_EQ("3", Revision(qxtest::ReadSummary(path)));
 }
 
+TEST_F(ScriptFileTest, ReplacingKeepsCreationTimeAndAttributes) {
+  std::string path = dir.Path("kept.qxs");
+  qx::ScriptDocState state = NewDocument();
+  ASSERT_TRUE(Save(path, &state, Lines({"v1"}), false).ok());
+  FILETIME created = {0x12345600, 0x01C00000};  // some day in 1999
+  HANDLE f =
+      CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, f);
+  ASSERT_TRUE(SetFileTime(f, &created, nullptr, nullptr));
+  CloseHandle(f);
+  ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  // Some file systems (those Wine runs on among them) cannot store a creation
+  // time; the check below applies only where the one set above was kept.
+  WIN32_FILE_ATTRIBUTE_DATA before;
+  ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &before));
+  bool creationKept = CompareFileTime(&before.ftCreationTime, &created) == 0;
+  ASSERT_TRUE(Save(path, &state, Lines({"v2"}), true).ok());
+  WIN32_FILE_ATTRIBUTE_DATA after;
+  ASSERT_TRUE(GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &after));
+  if (creationKept) EXPECT_EQ(0, CompareFileTime(&created, &after.ftCreationTime));
+  EXPECT_TRUE(after.dwFileAttributes & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_EQ("2", Revision(qxtest::ReadSummary(path)));
+}
+
 TEST_F(ScriptFileTest, Format100FileIsReadAndConvertedInPlace) {
   std::string path = dir.Path("old.qxs");
   ASSERT_EQ(S_OK,
