@@ -399,7 +399,7 @@ class Runner {
         std::string prompt = TextArg(a[0]);
         int buttons = has(1) ? static_cast<int>(ToLong(a[1])) : 0;
         std::string title = has(2) ? TextArg(a[2]) : std::string();
-        int r = host_ ? host_->MessageBox(prompt, buttons, title) : 1;
+        int r = host_ ? host_->ShowMessage(prompt, buttons, title) : 1;
         return Value::integer(std::max(-32768, std::min(32767, r)));
       }
       case Builtin::Sleep: {

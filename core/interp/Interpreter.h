@@ -22,7 +22,8 @@ class Host {
   // One line of Print output, without its line end.
   virtual void Print(const std::string& line) = 0;
   // MsgBox prompt, buttons, title: returns the button pressed (1 OK, 2 Cancel, 6 Yes, 7 No...).
-  virtual int MessageBox(const std::string& prompt, int buttons, const std::string& title) = 0;
+  // (Not named after the Win32 function, whose name is a macro where <windows.h> is seen.)
+  virtual int ShowMessage(const std::string& prompt, int buttons, const std::string& title) = 0;
   // Sleep: waits `ms` milliseconds. The interpreter calls it with at most 50 ms at a time and
   // looks for a stop request in between.
   virtual void Sleep(int ms) = 0;
@@ -62,7 +63,8 @@ class DebugHook {
   // stays paused and returns what to do next. Meanwhile any thread may call the inspection
   // functions of the Interpreter. Step actions count from this position: StepInto stops at
   // the next line that runs, StepOver at the next line in this call or a caller, StepOut at
-  // the next line in a caller.
+  // the next line in a caller. To stop a paused run, return Stop: RequestStop() does not
+  // wake a blocked OnPause (the run ends as soon as OnPause returns, whatever it returns).
   virtual ResumeAction OnPause(const Position& where) = 0;
 };
 

@@ -12,7 +12,7 @@ namespace {
 class QuietHost : public qx::interp::Host {
  public:
   void Print(const std::string&) override {}
-  int MessageBox(const std::string&, int, const std::string&) override { return 1; }
+  int ShowMessage(const std::string&, int, const std::string&) override { return 1; }
   void Sleep(int) override {}
 };
 

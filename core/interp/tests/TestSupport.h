@@ -13,7 +13,7 @@ namespace qx::interp::test {
 class RecordingHost : public Host {
  public:
   void Print(const std::string& line) override { lines.push_back(line); }
-  int MessageBox(const std::string& prompt, int buttons, const std::string& title) override {
+  int ShowMessage(const std::string& prompt, int buttons, const std::string& title) override {
     boxes.push_back(prompt + "|" + std::to_string(buttons) + "|" + title);
     return answer;
   }
