@@ -201,6 +201,18 @@ def check_pack(qxs, work):
         check(struct.unpack_from("<I", script[1][2])[0] == 0x0200040A, "script version")
     rc, out_text, _ = qxs.run("cat", out, "--password", "pASS1")
     check(rc == 0 and out_text == text, "cat of the packed file gives the text back")
+    rc, info, _ = qxs.run("info", out, "--password", "PASS1")
+    info = info.decode("latin-1").splitlines()
+    check('summary 6 30 "line1\\x0D\\x0Aline2"' in info, "info escapes control bytes: %r" % info)
+    check("script 21 30 (protected)" in info, "info hides the password")
+    check("summary 9 30 \"1\"" in info and "summary 19 3 1" in info, "info shows revision, security")
+
+    quoted = os.path.join(work, "quoted.qxs")
+    rc, _, _ = qxs.run("pack", src, quoted, "--title", 'say "hi" C:\\dir')
+    rc2, info, _ = qxs.run("info", quoted)
+    check(rc == 0 and rc2 == 0 and
+          'summary 2 30 "say \\"hi\\" C:\\\\dir"' in info.decode("latin-1").splitlines(),
+          "info escapes quotes and backslashes: %r" % info)
 
 
 def check_foreign_files(qxs, work):
