@@ -114,23 +114,6 @@ void Instance::ClearError() {
   memset(&error_, 0, sizeof error_);
 }
 
-uint32_t Instance::RegisterModule(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  const std::string name = ModuleNameOfPath(path);
-  for (ModuleInfo& module : modules_) {
-    if (EqualNoCase(module.name, name)) {
-      module.path = path;
-      return module.id;
-    }
-  }
-  ModuleInfo module;
-  module.id = static_cast<uint32_t>(modules_.size() + 1);
-  module.name = name;
-  module.path = path;
-  modules_.push_back(module);
-  return module.id;
-}
-
 void Instance::SetModules(const std::vector<ModuleInfo>& modules) {
   std::lock_guard<std::mutex> lock(mutex_);
   modules_ = modules;
@@ -256,13 +239,10 @@ int32_t Instance::Notify(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3)
   return block.answer;
 }
 
-bool Instance::StartRun(const std::string& path, const std::string& arguments, bool step,
-                        std::shared_ptr<RunBody> body) {
+bool Instance::StartRun(const std::string& path, std::shared_ptr<RunBody> body) {
   if (!workerDone_.load()) return false;
   JoinFinished();
   runPath_ = path;
-  runArguments_ = arguments;
-  runStep_ = step;
   stopRequested_.store(false);
   workerDone_.store(false);
   {

@@ -81,9 +81,8 @@ class Instance {
   bool GetError(EngErrorInfo* info) const;  // false when none is pending
   void ClearError();
 
-  // Modules: registered when a file is compiled or run, or replaced by the
-  // modules of a compiled program (ids counted from 1 in table order).
-  uint32_t RegisterModule(const std::string& path);
+  // Modules: those of the last compiled program (ids counted from 1 in
+  // table order).
   void SetModules(const std::vector<ModuleInfo>& modules);
   bool FindModuleByPath(const std::string& path, uint32_t* id) const;
   bool FindModuleByName(const std::string& name, uint32_t* id) const;
@@ -106,13 +105,11 @@ class Instance {
   int32_t runState() const { return runState_.load(); }
   void SetRunState(int32_t state) { runState_.store(state); }
   // Starts a run on a worker thread; false when one is already going on.
-  bool StartRun(const std::string& path, const std::string& arguments, bool step,
-                std::shared_ptr<RunBody> body);
+  bool StartRun(const std::string& path, std::shared_ptr<RunBody> body);
   bool runActive() const;
   // The run going on, or null.
   std::shared_ptr<RunBody> activeBody() const;
   void RequestStop();
-  bool stopRequested() const { return stopRequested_.load(); }
   // Waits until the worker has ended, handling messages sent to this thread
   // meanwhile (the worker may be waiting in SendMessage to it). Returns false
   // without waiting when called on the worker itself or while this thread
@@ -124,10 +121,6 @@ class Instance {
   // returns the 16-bit answer (for code 5 the +0 field), 0 without a window.
   // Called by the worker only.
   int32_t Notify(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3);
-
-  const std::string& runPath() const { return runPath_; }
-  const std::string& runArguments() const { return runArguments_; }
-  bool runStepFlag() const { return runStep_; }
 
  private:
   void Worker(std::shared_ptr<RunBody> body);
@@ -154,8 +147,6 @@ class Instance {
   std::atomic<bool> workerDone_{true};
   std::thread worker_;
   std::string runPath_;
-  std::string runArguments_;
-  bool runStep_ = false;
 };
 
 // Registry of instances (host-facing create and destroy).

@@ -172,7 +172,7 @@ int __cdecl EngRunScript(int32_t h, const char* path, const char* arguments, int
     if (instance->runActive()) return 0;
     const std::string args = arguments != nullptr ? arguments : "";
     std::shared_ptr<qxeng::RunBody> body = qxeng::MakeRunBody(*instance, path, args, stepFlag != 0);
-    return instance->StartRun(path, args, stepFlag != 0, std::move(body)) ? 1 : 0;
+    return instance->StartRun(path, std::move(body)) ? 1 : 0;
   });
 }
 

@@ -2,8 +2,6 @@
 // core/interp. A run goes on a worker thread; pauses block that thread in
 // OnPause while the editor inspects the script, and resume on EngControl.
 #include <windows.h>
-// The interpreter's host interface has a MessageBox of its own.
-#undef MessageBox
 
 #include <condition_variable>
 #include <cstdio>
@@ -299,7 +297,7 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
                           &result);
     }
   }
-  int MessageBox(const std::string& prompt, int buttons, const std::string& title) override {
+  int ShowMessage(const std::string& prompt, int buttons, const std::string& title) override {
     const int answer = ::MessageBoxA(instance_->hostWindow(), prompt.c_str(),
                                      title.empty() ? "Velmor Script Host" : title.c_str(),
                                      static_cast<UINT>(buttons) | MB_TASKMODAL);
