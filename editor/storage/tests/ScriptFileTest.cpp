@@ -139,6 +139,45 @@ TEST_F(ScriptFileTest, RevisionsCountInPlaceAndRestartOnSaveAs) {
   EXPECT_EQ("3", Revision(qxtest::ReadSummary(path)));
 }
 
+TEST_F(ScriptFileTest, InPlaceSaveKeepsOtherStoragesWithTheirStreams) {
+  std::string path = dir.Path("nested.qxs");
+  qx::ScriptDocState state = NewDocument();
+  ASSERT_TRUE(Save(path, &state, Lines({"v1"}), false).ok());
+  {
+    // Another program adds a storage with a stream and a storage inside it.
+    qx::ComRef<IStorage> root, sub, inner;
+    ASSERT_EQ(S_OK, qx::OpenCompoundFileForUpdate(path, root.out()));
+    ASSERT_EQ(S_OK,
+              root->CreateStorage(L"Addin", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                  0, sub.out()));
+    qx::CQxOleStream data;
+    ASSERT_EQ(S_OK, data.CreateReplacing(sub.get(), "Data"));
+    std::string big(5000, 'd');  // beyond the mini-stream size
+    ASSERT_EQ(S_OK, data.Write(big.data(), static_cast<ULONG>(big.size())));
+    data.Close();
+    ASSERT_EQ(S_OK,
+              sub->CreateStorage(L"Inner", STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                 0, inner.out()));
+    inner.Reset();
+    sub.Reset();
+    ASSERT_EQ(S_OK, qx::CommitStorage(root.get()));
+  }
+  ASSERT_TRUE(Save(path, &state, Lines({"v2"}), true).ok());
+  std::vector<std::string> elements = qxtest::Elements(path);
+  EXPECT_EQ(3u, elements.size());
+  qx::ComRef<IStorage> root, sub, inner;
+  ASSERT_EQ(S_OK, qx::OpenCompoundFileForRead(path, root.out()));
+  ASSERT_EQ(S_OK, root->OpenStorage(L"Addin", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                    sub.out()));
+  qx::CQxOleStream data;
+  ASSERT_EQ(S_OK, data.OpenForRead(sub.get(), "Data"));
+  ULONGLONG length = 0;
+  data.Length(&length);
+  EXPECT_EQ(5000u, length);
+  EXPECT_EQ(S_OK, sub->OpenStorage(L"Inner", nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0,
+                                   inner.out()));
+}
+
 TEST_F(ScriptFileTest, ReplacingKeepsCreationTimeAndAttributes) {
   std::string path = dir.Path("kept.qxs");
   qx::ScriptDocState state = NewDocument();
