@@ -1415,16 +1415,8 @@ int LeditModel::FileAction(int action, const char* fileName) {
       }
       if (std::ferror(f)) ok = false;
       std::fclose(f);
-      UpdateScrollRanges(true);
-      caretLine_ = caretColumn_ = anchorLine_ = anchorColumn_ = 0;
-      LoadBuffer();
-      ScrollVTo(0);
-      ScrollHTo(0);
-      modified_ = false;
-      InvalidateAll();
-      PlaceCaretIfFocused();
+      FinishLoad();
       ReportTruncation();
-      store_->SetRecording(true);
       return ok ? 1 : 0;
     }
     case 4: {
@@ -1449,6 +1441,23 @@ int LeditModel::FileAction(int action, const char* fileName) {
   }
 }
 
+void LeditModel::FinishLoad() {
+  typingGroupOpen_ = false;
+  store_->EndGroup();
+  UpdateScrollRanges(true);
+  const bool lineChanged = caretLine_ != 0;
+  caretLine_ = caretColumn_ = anchorLine_ = anchorColumn_ = 0;
+  LoadBuffer();
+  ScrollVTo(0);
+  ScrollHTo(0);
+  modified_ = false;
+  store_->ReleaseLog();
+  store_->SetRecording(true);
+  InvalidateAll();
+  PlaceCaretIfFocused();
+  if (lineChanged) host_.Notify(kLenCaretLine, Delivery::kSent);
+}
+
 void LeditModel::LoadText(std::string_view text, size_t chunk) {
   ClearAll();
   store_->SetRecording(false);
@@ -1457,16 +1466,8 @@ void LeditModel::LoadText(std::string_view text, size_t chunk) {
   for (size_t at = 0; at < text.size(); at += chunk) {
     if (!InsertText(text.substr(at, chunk))) break;
   }
-  UpdateScrollRanges(true);
-  caretLine_ = caretColumn_ = anchorLine_ = anchorColumn_ = 0;
-  LoadBuffer();
-  ScrollVTo(0);
-  ScrollHTo(0);
-  modified_ = false;
-  InvalidateAll();
-  PlaceCaretIfFocused();
+  FinishLoad();
   ReportTruncation();
-  store_->SetRecording(true);
 }
 
 std::string LeditModel::Text() {

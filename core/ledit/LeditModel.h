@@ -206,7 +206,12 @@ class LeditModel : private LineStoreOwner {
   void SetRecording(bool on) { store_->SetRecording(on); }
   static void ClearTruncation() { Shared().truncation = false; }
   void ReportTruncation();
-  // Loading a whole text as the view does: clear, recording off, chunks, ...
+  // The end of a text load: scroll ranges with notifications, caret and anchor
+  // at (0, 0) with the buffer reloaded, not modified, nothing to undo,
+  // recording on, everything repainted. The truncation report is separate.
+  void FinishLoad();
+  // Loading a whole text as the view does: clear, recording off, chunks,
+  // FinishLoad, truncation report.
   void LoadText(std::string_view text, size_t chunk = 1024);
 
   // ---- scrolling

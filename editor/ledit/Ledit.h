@@ -87,8 +87,10 @@ void UpdateScrollRanges(HWND window, bool notify);
 void SetRecording(LineStore* store, bool on);
 void ClearTruncation();
 void ReportTruncation(HWND window);
-// Puts caret and anchor at (0, 0) with the buffer reloaded and clean, as the
-// end of a text load needs (scroll positions back to the start).
+// Finishes a text load: scroll ranges updated with notifications, caret and
+// anchor at (0, 0) with the buffer reloaded and clean, scrolled to the start,
+// not modified, nothing left to undo, recording on, everything repainted.
+// (ReportTruncation is still the caller's last step.)
 void ResetCaretAfterLoad(HWND window);
 
 // Colour table (process-wide), used by painting and the colour dialog.

@@ -660,12 +660,7 @@ void ReportTruncation(HWND window) {
 }
 
 void ResetCaretAfterLoad(HWND window) {
-  LeditModel* m = GetLeditModel(window);
-  if (!m) return;
-  LeditPos a{0, 0}, b{0, 0};
-  m->SetSelection(&a, &b);
-  m->VScroll(kSbTop);
-  m->HScroll(kSbTop);
+  if (LeditModel* m = GetLeditModel(window)) m->FinishLoad();
 }
 
 }  // namespace qx

@@ -339,6 +339,22 @@ TEST_F(LeditWindow, DirectLoadingAsTheViewDoes) {
   EXPECT_EQ(0, GetScrollPos(edit, SB_VERT));
 }
 
+TEST_F(LeditWindow, FinishingALoadLeavesNothingToUndo) {
+  // A loader that forgot to switch recording off still ends with a clean state.
+  SendMessageA(edit, LEM_FILE, LEDIT_FILE_CLEAR, 0);
+  Type("typed");
+  ASSERT_TRUE(InsertText(edit, "one\r\ntwo\r\nthree"));
+  SendMessageA(edit, LEM_SHOWLINE, 0, 2);
+  ResetCaretAfterLoad(edit);
+  EXPECT_EQ(0, SendMessageA(edit, EM_CANUNDO, 0, 0));
+  EXPECT_EQ(0, SendMessageA(edit, EM_GETMODIFY, 0, 0));
+  EXPECT_EQ(3, SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+  EXPECT_EQ("typedone\ntwo\nthree", Text());
+  LeditRange r = Selection();
+  EXPECT_EQ(0u, r.endLine);
+  EXPECT_EQ(0, r.endColumn);
+}
+
 }  // namespace
 }  // namespace qx::test
 
