@@ -1320,6 +1320,7 @@ class Resolver {
     for (size_t p = 0; p < prog_.procedures.size(); ++p) {
       const Procedure& proc = prog_.procedures[p];
       std::string k = Key(proc.name);
+      st_.currentModule = proc.module;
       if (procs_.count(k) || globalVars_.count(k) || globalConsts_.count(k) || FindBuiltin(k))
         Throw(kErrDuplicate, proc.line, "Duplicate definition: " + proc.name);
       procs_[k] = static_cast<int>(p);
@@ -1438,6 +1439,7 @@ class Resolver {
   }
 
   void ResolveType(const PType& pt) {
+    st_.currentModule = pt.module;
     std::string k = Key(pt.name);
     if (records_.count(k)) Throw(kErrDuplicate, pt.line, "Duplicate definition: " + pt.name);
     RecordType rt;

@@ -117,6 +117,25 @@ TEST(CompileModules, ErrorInIncludedFileNamesThatModule) {
   EXPECT_EQ(4, r.error.line);
 }
 
+TEST(CompileModules, DeclarationErrorsNameTheirModule) {
+  MapLoader loader;
+  loader.files["types.qxs"] = "Type T\n a As Integer\nEnd Type\n";
+  loader.files["dup.qxs"] = "\nType T\n b As Long\nEnd Type\n";
+  CompileResult r = Compile("'$Include \"types.qxs\"\n'$Include \"dup.qxs\"\nSub Main\nEnd Sub\n",
+                            "main.qxs", {}, &loader);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(kErrDuplicate, r.error.number);
+  EXPECT_EQ(3, r.error.moduleId);
+  EXPECT_EQ(2, r.error.line);
+
+  loader.files["dupsub.qxs"] = "\n\nSub Main\nEnd Sub\n";
+  r = Compile("'$Include \"dupsub.qxs\"\nSub Main\nEnd Sub\n", "main.qxs", {}, &loader);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(kErrDuplicate, r.error.number);
+  EXPECT_EQ(1, r.error.moduleId);  // the main text's Main comes second
+  EXPECT_EQ(2, r.error.line);
+}
+
 TEST(CompileModules, ModulesHaveIdsNamesAndExecutableLines) {
   MapLoader loader;
   loader.files["lib.qxs"] = "Dim m\n\nSub Work\n  m = 1\nEnd Sub\n";
