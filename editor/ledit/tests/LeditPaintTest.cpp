@@ -288,6 +288,47 @@ TEST(LeditScroll, ShowLineAndScrollBars) {
   t.Destroy();
 }
 
+TEST(LeditColours, NamesPaletteAndProfileRoundTrip) {
+  ResetRoleColours();
+  char name[64];
+  EXPECT_EQ(11, GetRoleName(2, name, sizeof name));
+  EXPECT_STREQ("Traced Text", name);
+  EXPECT_EQ(5, GetRoleName(0, name, 6)) << "cut to the buffer";
+  EXPECT_STREQ("Norma", name);
+  EXPECT_EQ(0, GetRoleName(5, name, sizeof name));
+  EXPECT_EQ(0, GetRoleName(1, nullptr, 10));
+  EXPECT_EQ(RGB(0, 0, 255), GetRoleBackground(2));
+  EXPECT_EQ(RGB(255, 255, 255), GetPaletteColour(16));
+  EXPECT_EQ(RGB(128, 0, 128), GetPaletteColour(15));
+
+  char path[MAX_PATH];
+  GetFullPathNameA("ledit_colours.ini", sizeof path, path, nullptr);
+  DeleteFileA(path);
+  LoadEditorColours(path);  // absent: the defaults stay
+  EXPECT_EQ(3, GetRoleBackgroundIndex(2));
+  SaveEditorColours(path);
+  char value[128] = "";
+  GetPrivateProfileStringA("QX Misc Options", "QX Editor Colors", "", value, sizeof value, path);
+  EXPECT_STREQ("8,0,0,8,0,3,0,2,2,0", value);
+  SetRoleForegroundIndex(4, 12);
+  SetRoleBackgroundIndex(3, 14);
+  SaveEditorColours(path);
+  ResetRoleColours();
+  LoadEditorColours(path);
+  EXPECT_EQ(12, GetRoleForegroundIndex(4));
+  EXPECT_EQ(14, GetRoleBackgroundIndex(3));
+  WritePrivateProfileStringA("QX Misc Options", "QX Editor Colors", "3,15,0,99", path);
+  ResetRoleColours();
+  LoadEditorColours(path);
+  EXPECT_EQ(3, GetRoleForegroundIndex(0));
+  EXPECT_EQ(15, GetRoleBackgroundIndex(0));
+  EXPECT_EQ(0, GetRoleForegroundIndex(1));
+  EXPECT_EQ(8, GetRoleBackgroundIndex(1)) << "an out-of-range background becomes 8";
+  EXPECT_EQ(3, GetRoleBackgroundIndex(2));
+  DeleteFileA(path);
+  ResetRoleColours();
+}
+
 TEST(LeditBadInput, FontsSizesAndTabs) {
   LeditTest t;
   t.Create(300, 200);
