@@ -74,6 +74,17 @@ TEST(Samples, TwoModules) {
             r.host.Output());
 }
 
+TEST(Samples, StringsCommandAndEnd) {
+  SampleRun r;
+  RunSample("strings.qxs", &r);
+  EXPECT_EQ(RunResult::Ended, r.result.status) << r.result.error.description;
+  EXPECT_EQ(
+      "[Sample Basic] has 12 characters\nSAMPLE / basic\nReversed: cisaB elpmaS\n"
+      "Basic starts at 10\nAsc(\"A\") = 65, Chr$(66) = B\nVal(\"12.5 kg\") + 1 = 13.5\n"
+      "Null & \"text\" = text\nNo script arguments.",
+      r.host.Output());
+}
+
 TEST(Samples, VariablesAndErrors) {
   SampleRun v;
   RunSample("variables.qxs", &v);
