@@ -44,6 +44,12 @@ void SkipPastComma(const std::string& s, size_t* pos) {
   *pos = comma == std::string::npos ? s.size() : comma + 1;
 }
 
+// Values are C strings to the profile reader: nothing after a zero byte counts.
+std::string AsCString(const std::string& value) {
+  const size_t nul = value.find('\0');
+  return nul == std::string::npos ? value : value.substr(0, nul);
+}
+
 bool EqualsNoCase(const std::string& a, const char* b) {
   const size_t n = strlen(b);
   if (a.size() != n) return false;
@@ -60,10 +66,12 @@ bool EqualsNoCase(const std::string& a, const char* b) {
 }  // namespace
 
 int32_t ParseProfileInt(const std::optional<std::string>& value, int32_t defaultValue) {
-  if (!value || value->empty()) return defaultValue;
+  if (!value) return defaultValue;
+  const std::string text = AsCString(*value);
+  if (text.empty()) return defaultValue;
   size_t pos = 0;
   bool digits = false;
-  return ReadDecimal(*value, &pos, &digits);
+  return ReadDecimal(text, &pos, &digits);
 }
 
 std::string FormatProfileInt(int32_t value) {
@@ -80,14 +88,15 @@ std::string FormatIntFlag(bool on) {
 
 bool ParseWordFlag(const std::optional<std::string>& value, bool defaultValue) {
   if (!value) return defaultValue;
-  return !EqualsNoCase(*value, "FALSE");
+  return !EqualsNoCase(AsCString(*value), "FALSE");
 }
 
 std::string FormatWordFlag(bool on) {
   return on ? "TRUE" : "FALSE";
 }
 
-WindowSizePos ParseSizePos(const std::string& value) {
+WindowSizePos ParseSizePos(const std::string& stored) {
+  const std::string value = AsCString(stored);
   int32_t numbers[5] = {0, 0, 0, 0, 0};
   size_t pos = 0;
   for (int32_t& number : numbers) {
@@ -138,7 +147,8 @@ std::string FormatFont(const FontSpec& font) {
   return text;
 }
 
-bool ParseFont(const std::string& value, FontSpec* font) {
+bool ParseFont(const std::string& stored, FontSpec* font) {
+  const std::string value = AsCString(stored);
   int32_t numbers[13];
   size_t pos = 0;
   for (int32_t& number : numbers) {
@@ -184,7 +194,8 @@ std::string QuoteIfNotEmpty(const std::string& text) {
   return text.empty() ? std::string() : "\"" + text + "\"";
 }
 
-std::string UnquoteProfileValue(const std::string& stored) {
+std::string UnquoteProfileValue(const std::string& raw) {
+  const std::string stored = AsCString(raw);
   if (stored.size() >= 2 && (stored.front() == '"' || stored.front() == '\'') &&
       stored.back() == stored.front()) {
     return stored.substr(1, stored.size() - 2);
@@ -202,8 +213,7 @@ std::string ParseFooterFormat(const std::optional<std::string>& value) {
 
 std::string CutDefaultAuthor(const std::string& author) {
   // The value is read as a zero-terminated string into a 45-byte buffer.
-  const size_t nul = author.find('\0');
-  std::string text = nul == std::string::npos ? author : author.substr(0, nul);
+  std::string text = AsCString(author);
   if (text.size() > kDefaultAuthorMax) text.resize(kDefaultAuthorMax);
   return text;
 }
@@ -214,8 +224,9 @@ EditorColours DefaultEditorColours() {
 }
 
 void ParseEditorColours(const std::optional<std::string>& value, EditorColours* colours) {
-  if (colours == nullptr || !value || value->empty()) return;
-  const std::string& s = *value;
+  if (colours == nullptr || !value) return;
+  const std::string s = AsCString(*value);
+  if (s.empty()) return;
   size_t pos = 0;
   for (int role = 0; role < kColourRoles; ++role) {
     if (pos >= s.size()) break;

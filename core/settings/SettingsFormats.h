@@ -4,7 +4,8 @@
 // "WatchWindowSizePos"), the view font ("Font"), quoted header and footer
 // formats, the default author, the editor colours and the recent-file keys.
 // Every reader accepts any byte string: a value it cannot use gives the
-// default or a defined value, never an error.
+// default or a defined value, never an error. A value ends at its first zero
+// byte, as it does for the profile reader.
 #include <cstddef>
 #include <cstdint>
 #include <optional>

@@ -95,8 +95,8 @@ TEST(SizePos, FiveNumbersEachFollowedByAComma) {
       {",,,,7", {0, 0, 0, 0, 7}},
       {"9,8,7,6,5,4,3", {9, 8, 7, 6, 5}},
       {"1 2 3,4", {1, 4, 0, 0, 0}},
-      {"99999999999,1", {1215752191, 1, 0, 0, 0}},  // wraps as a 32-bit value
-      {std::string("1,2\0,3", 6), {1, 2, 3, 0, 0}},
+      {"99999999999,1", {1215752191, 1, 0, 0, 0}},   // wraps as a 32-bit value
+      {std::string("1,2\0,3", 6), {1, 2, 0, 0, 0}},  // the value ends at the zero
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseSizePos(c.value), c.expected) << c.value;
@@ -167,8 +167,9 @@ TEST(Font, ReadingNeedsAllFourteenItems) {
       {"-13,0,0,0,700,1,0,0,238,3,2,1,\"Arial\"", false, nullptr},  // 12 numbers
       {"-13,0,0,0,700,1,0,0,238,3,2,1,49", false, nullptr},         // no face
       {numbers, false, nullptr},
-      {numbers + "\"\"", false, nullptr},        // an empty face is no item
-      {numbers + " \"Arial\"", false, nullptr},  // the quote must follow the comma
+      {numbers + "\"\"", false, nullptr},                     // an empty face is no item
+      {numbers + std::string("\"\0x\"", 4), false, nullptr},  // the value ends at the zero
+      {numbers + " \"Arial\"", false, nullptr},               // the quote must follow the comma
       {numbers + "Arial", false, nullptr},
       {"-13,0,0,0,x,1,0,0,238,3,2,1,49,\"Arial\"", false, nullptr},
       {"-13;0;0;0;700;1;0;0;238;3;2;1;49;\"Arial\"", false, nullptr},
