@@ -373,6 +373,7 @@ void LeditModel::SetCaret(uint32_t line, uint32_t column, bool extend) {
   uint32_t count = std::max<uint32_t>(store_->Count(), 1);
   if (line >= count) line = count - 1;
   const uint32_t oldLine = caretLine_;
+  const bool hadSelection = HasSelection();
   const bool lineChanged = line != caretLine_;
   if (lineChanged) {
     // A buffer that cannot be written back keeps the caret on its line.
@@ -389,9 +390,7 @@ void LeditModel::SetCaret(uint32_t line, uint32_t column, bool extend) {
     caretColumn_ = column;
     InvalidateLines(oldLine, line);
   } else {
-    if (HasSelection() || lineChanged) {
-      if (HasSelection()) InvalidateLines(anchorLine_, oldLine);
-    }
+    if (hadSelection) InvalidateLines(anchorLine_, oldLine);  // the old selection goes
     caretColumn_ = column;
     anchorLine_ = line;
     anchorColumn_ = column;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,23 @@ TEST(Display, CaretMovesScrollTheView) {
   EXPECT_EQ(40u, f.model.LeftColumn());
   f.Caret(5, 0);  // x = 4 - 320 < 0: left = 40 + (-316 / 8) - 19, clamped at 0
   EXPECT_EQ(0u, f.model.LeftColumn());
+}
+
+// Collapsing a selection must repaint every line it covered, or the old
+// selection colours stay on the screen.
+TEST(Display, CollapsingASelectionRepaintsItsLines) {
+  ModelFixture f;  // 16-pixel lines
+  f.Load("a\nb\nc\nd\ne\nf\ng\nh");
+  f.Select(0, 0, 5, 1);
+  f.host.Clear();
+  f.Key(kKeyHome, false, true);  // the caret lands on the anchor: the selection collapses
+  int top = 1 << 30, bottom = -1;
+  for (const PixelRect& r : f.host.invalidated) {
+    top = std::min(top, r.top);
+    bottom = std::max(bottom, r.bottom);
+  }
+  EXPECT_LE(top, 0);
+  EXPECT_GE(bottom, 6 * 16);
 }
 
 TEST(Display, BadGeometryDoesNotDivideByZero) {
