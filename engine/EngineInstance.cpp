@@ -227,8 +227,13 @@ int32_t Instance::Notify(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3)
   // The block is engine memory that outlives the call: a receiver that
   // answers late (after releasing the engine early) writes into a block
   // that no later notification is using yet.
-  qx::EngNotifyBlock& block = blocks_[nextBlock_];
-  nextBlock_ = (nextBlock_ + 1) % kNotifyBlocks;
+  qx::EngNotifyBlock* slot;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slot = &blocks_[nextBlock_];
+    nextBlock_ = (nextBlock_ + 1) % kNotifyBlocks;
+  }
+  qx::EngNotifyBlock& block = *slot;
   memset(&block, 0, sizeof block);
   block.arg1 = arg1;
   block.arg2 = arg2;

@@ -119,7 +119,7 @@ class Instance {
 
   // Sends "WM_QXEDIT" to the notify window and waits for the answer;
   // returns the 16-bit answer (for code 5 the +0 field), 0 without a window.
-  // Called by the worker only.
+  // Called by the worker, and by the host for the codes it causes.
   int32_t Notify(int32_t code, int32_t arg1, int32_t arg2, int32_t arg3);
 
  private:
@@ -138,7 +138,7 @@ class Instance {
   std::function<bool(uint32_t, uint16_t)> lineValidator_;
   std::function<bool(const EngBreakpointSlot&, bool)> slotObserver_;
   std::shared_ptr<RunBody> activeBody_;
-  // Notification blocks, used in turn by the worker (the only sender).
+  // Notification blocks, used in turn.
   static constexpr int kNotifyBlocks = 4;
   qx::EngNotifyBlock blocks_[kNotifyBlocks] = {};
   int nextBlock_ = 0;

@@ -81,6 +81,30 @@ int __cdecl QxEngineSetHostWindow(int32_t h, HWND window) {
   return 1;
 }
 
+int32_t __cdecl QxEngineNotifyEditor(int32_t h, int32_t code, const char* text) {
+  TraceLine trace("QxEngineNotifyEditor");
+  trace.Int(h).Int(code).Str(text);
+  return Guarded<>(-2, [&]() -> int32_t {
+    Instance* instance = FindInstance(h);
+    if (instance == nullptr) return -2;
+    const HWND window = instance->notifyWindow();
+    if (window == nullptr || !IsWindow(window)) return -2;
+    switch (code) {
+      case kNotifyMayClose:
+        return instance->Notify(code, 0, 0, 0);
+      case kNotifyCloseWithoutSaving:
+        instance->Notify(code, 0, 0, 0);
+        return 0;
+      case kNotifyOpenScript: {
+        const char* name = text != nullptr ? text : "";
+        return instance->Notify(code, static_cast<int32_t>(reinterpret_cast<intptr_t>(name)), 0, 0);
+      }
+      default:
+        return -1;
+    }
+  });
+}
+
 // ---------------------------------------------------------------------------
 // Engine handle entries
 // ---------------------------------------------------------------------------

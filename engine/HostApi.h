@@ -16,9 +16,18 @@ using PfnQxEngineDestroy = int(__cdecl*)(int32_t handle);
 // output; 0 when the handle is unknown.
 using PfnQxEngineSetHostWindow = int(__cdecl*)(int32_t handle, void* window);
 
+// int32_t QxEngineNotifyEditor(handle, code, text): sends the editor
+// (the notify window) one of the notifications a host causes, and returns
+// its answer: code 5 "may the editor close?" -> 1 yes / 0 no; code 6 "close
+// without saving" -> 0; code 7 "open a script" (text: the file, empty or null
+// for a new script) -> the editor's answer. -1 for another code, -2 when the
+// handle is unknown or no editor is attached.
+using PfnQxEngineNotifyEditor = int32_t(__cdecl*)(int32_t handle, int32_t code, const char* text);
+
 constexpr const char kQxEngineCreateName[] = "QxEngineCreate";
 constexpr const char kQxEngineDestroyName[] = "QxEngineDestroy";
 constexpr const char kQxEngineSetHostWindowName[] = "QxEngineSetHostWindow";
+constexpr const char kQxEngineNotifyEditorName[] = "QxEngineNotifyEditor";
 
 // Each line a script prints is sent to the host window as WM_COPYDATA with
 // this dwData and the line (without line end, zero-terminated) as its data.

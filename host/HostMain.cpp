@@ -31,6 +31,7 @@ constexpr char kEditorEntry[] = "_qxEditorRun";
 
 constexpr UINT kCmdEdit = 100;
 constexpr UINT kCmdExit = 101;
+constexpr UINT kCmdOpen = 102;
 constexpr UINT kStartEditor = WM_APP + 1;
 
 constexpr int kExitEditorMissing = 2;
@@ -39,6 +40,7 @@ constexpr int kExitEngineMissing = 3;
 using EngineCreateFn = qxeng::PfnQxEngineCreate;
 using EngineDestroyFn = qxeng::PfnQxEngineDestroy;
 using EngineSetHostWindowFn = qxeng::PfnQxEngineSetHostWindow;
+using EngineNotifyEditorFn = qxeng::PfnQxEngineNotifyEditor;
 using EditorRunFn = int(__cdecl*)(const char*);
 
 struct HostState {
@@ -46,11 +48,13 @@ struct HostState {
   EngineCreateFn engineCreate = nullptr;
   EngineDestroyFn engineDestroy = nullptr;
   EngineSetHostWindowFn engineSetHostWindow = nullptr;
+  EngineNotifyEditorFn engineNotifyEditor = nullptr;
   int32_t engineHandle = 0;
   std::string scriptPath;  // from the command line; empty = stay after the editor
   HWND window = nullptr;
   HWND log = nullptr;
   bool editorRunning = false;
+  bool closeAfterEditor = false;  // the host was asked to close while the editor ran
   int exitCode = 0;
 };
 
@@ -102,6 +106,8 @@ bool LoadEngine() {
   g_host.engineDestroy = ProcAddress<EngineDestroyFn>(engine, qxeng::kQxEngineDestroyName);
   g_host.engineSetHostWindow =
       ProcAddress<EngineSetHostWindowFn>(engine, qxeng::kQxEngineSetHostWindowName);
+  g_host.engineNotifyEditor =
+      ProcAddress<EngineNotifyEditorFn>(engine, qxeng::kQxEngineNotifyEditorName);
   if (g_host.engineCreate == nullptr || g_host.engineDestroy == nullptr) {
     ShowHostMessage(std::string("The script engine ") + kEngineLibrary +
                     " has no QxEngineCreate or QxEngineDestroy.");
@@ -131,7 +137,7 @@ void UnloadEngine() {
 // Loads the editor, runs it until the user closes it and unloads it again, so
 // that every start gets a freshly initialised editor. False when it could not
 // be started.
-bool RunEditor() {
+bool RunEditor(const std::string& scriptPath) {
   if (g_host.editorRunning) {
     MessageBeep(MB_ICONEXCLAMATION);
     return true;
@@ -148,7 +154,7 @@ bool RunEditor() {
     FreeLibrary(editor);
     return false;
   }
-  const std::string commandLine = qxhost::EditorCommandLine(g_host.engineHandle, g_host.scriptPath);
+  const std::string commandLine = qxhost::EditorCommandLine(g_host.engineHandle, scriptPath);
   AppendLog("Starting the editor: " + commandLine);
   g_host.editorRunning = true;
   EnableMenuItem(GetMenu(g_host.window), kCmdEdit, MF_BYCOMMAND | MF_GRAYED);
@@ -159,12 +165,48 @@ bool RunEditor() {
   }
   FreeLibrary(editor);
   AppendLog("The editor has closed.");
+  if (g_host.closeAfterEditor && IsWindow(g_host.window)) DestroyWindow(g_host.window);
   return true;
+}
+
+// Asks the running editor to close: "may the editor close?" (5), and when it
+// agrees "close without saving" (6); the host closes once the editor is gone.
+void CloseWithEditor() {
+  if (g_host.engineNotifyEditor == nullptr ||
+      g_host.engineNotifyEditor(g_host.engineHandle, 5, nullptr) != 1) {
+    MessageBeep(MB_ICONEXCLAMATION);
+    return;
+  }
+  g_host.closeAfterEditor = true;
+  g_host.engineNotifyEditor(g_host.engineHandle, 6, nullptr);
+}
+
+// "Script > Open in Editor...": the chosen script goes to the running editor
+// (notification 7), or starts the editor on it.
+void OpenInEditor() {
+  char path[MAX_PATH] = "";
+  OPENFILENAMEA dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = g_host.window;
+  dialog.lpstrFilter = "Scripts (*.qxs)\0*.qxs\0All Files (*.*)\0*.*\0";
+  dialog.lpstrFile = path;
+  dialog.nMaxFile = sizeof path;
+  dialog.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+  if (!GetOpenFileNameA(&dialog)) return;
+  if (g_host.editorRunning) {
+    if (g_host.engineNotifyEditor == nullptr ||
+        g_host.engineNotifyEditor(g_host.engineHandle, 7, path) == -2) {
+      MessageBeep(MB_ICONEXCLAMATION);
+    }
+    return;
+  }
+  RunEditor(path);
 }
 
 HMENU CreateHostMenu() {
   HMENU script = CreatePopupMenu();
   AppendMenuA(script, MF_STRING, kCmdEdit, "&Edit...");
+  AppendMenuA(script, MF_STRING, kCmdOpen, "&Open in Editor...");
   AppendMenuA(script, MF_SEPARATOR, 0, nullptr);
   AppendMenuA(script, MF_STRING, kCmdExit, "E&xit");
   HMENU bar = CreateMenu();
@@ -187,7 +229,11 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       return 0;
     case WM_COMMAND:
       if (LOWORD(wParam) == kCmdEdit) {
-        RunEditor();
+        RunEditor(std::string());
+        return 0;
+      }
+      if (LOWORD(wParam) == kCmdOpen) {
+        OpenInEditor();
         return 0;
       }
       if (LOWORD(wParam) == kCmdExit) {
@@ -196,7 +242,7 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
       }
       break;
     case kStartEditor: {
-      const bool started = RunEditor();
+      const bool started = RunEditor(g_host.scriptPath);
       if (!g_host.scriptPath.empty()) {
         // Started for one script: the host's work ends with the editor.
         g_host.exitCode = started ? 0 : kExitEditorMissing;
@@ -217,8 +263,8 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     }
     case WM_CLOSE:
       if (g_host.editorRunning) {
-        // The editor runs inside this program; it must be closed first.
-        MessageBeep(MB_ICONEXCLAMATION);
+        // The editor runs inside this program: it is asked to close first.
+        CloseWithEditor();
         return 0;
       }
       DestroyWindow(window);

@@ -27,6 +27,17 @@ struct Recorder : qx::EngineNotificationHandler {
   int32_t runAnswer = 0;
   std::function<void(const char*)> onRunStarting;
   std::function<void(int32_t state)> onStateChanged;
+  int32_t closeAnswer = 1;
+  void OnMayClose(qx::EngineNotification& n) override {
+    notes.push_back({5, 0, 0, false, ""});
+    n.SetAnswer(closeAnswer);
+  }
+  void OnCloseWithoutSaving(qx::EngineNotification&) override {
+    notes.push_back({6, 0, 0, false, ""});
+  }
+  void OnOpenScript(qx::EngineNotification&, const char* fileName) override {
+    notes.push_back({7, 0, 0, false, fileName});
+  }
   void OnRunStarting(qx::EngineNotification& n, const char* fileName) override {
     notes.push_back({1, 0, 0, false, fileName});
     if (onRunStarting) onRunStarting(fileName);
@@ -557,6 +568,36 @@ TEST_F(EngineRunTest, DestroyingTheInstanceStopsAPausedRun) {
   EXPECT_EQ(destroy_(h_), 1);  // returns once the run has ended
   h_ = 0;
   EXPECT_EQ(Printed(), "");
+}
+
+// ---------------------------------------------------------------------------
+// Notifications the host causes
+// ---------------------------------------------------------------------------
+
+TEST_F(EngineRunTest, HostNotificationsReachTheEditorWithTheirAnswers) {
+  using NotifyFn = int32_t(__cdecl*)(int32_t, int32_t, const char*);
+  NotifyFn notify = reinterpret_cast<NotifyFn>(reinterpret_cast<void*>(
+      GetProcAddress(GetModuleHandleA("QX220EX.dll"), "QxEngineNotifyEditor")));
+  ASSERT_NE(notify, nullptr);
+  recorder_.closeAnswer = 0;
+  EXPECT_EQ(notify(h_, 5, nullptr), 0);
+  recorder_.closeAnswer = 1;
+  EXPECT_EQ(notify(h_, 5, nullptr), 1);
+  EXPECT_EQ(notify(h_, 6, nullptr), 0);
+  EXPECT_EQ(notify(h_, 7, "C:\\scripts\\other.qxs"), 0);
+  EXPECT_EQ(notify(h_, 7, nullptr), 0);
+  ASSERT_EQ(recorder_.notes.size(), 5u);
+  EXPECT_EQ(recorder_.notes[2].code, 6);
+  EXPECT_EQ(recorder_.notes[3].code, 7);
+  EXPECT_EQ(recorder_.notes[3].text, "C:\\scripts\\other.qxs");
+  EXPECT_EQ(recorder_.notes[4].text, "");
+  // Codes the host does not cause, an unknown handle, no editor attached.
+  EXPECT_EQ(notify(h_, 3, nullptr), -1);
+  EXPECT_EQ(notify(h_, 8, nullptr), -1);
+  EXPECT_EQ(notify(h_ + 1000, 5, nullptr), -2);
+  api().EngSetNotifyWindow(h_, nullptr);
+  EXPECT_EQ(notify(h_, 5, nullptr), -2);
+  EXPECT_EQ(recorder_.notes.size(), 5u);
 }
 
 }  // namespace

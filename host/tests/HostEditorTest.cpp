@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,62 @@ TEST(HostWithEditor, OpensTheScriptGivenAndEndsWhenTheEditorIsClosed) {
   EXPECT_EQ(lines[lines.size() - 2], "QxEngineSetHostWindow " + handle + " 0");
   EXPECT_EQ(lines.back(), "QxEngineDestroy " + handle);
   DeleteFileA(script.c_str());
+  DeleteFileA(trace.c_str());
+}
+
+struct FindData {
+  DWORD processId;
+  HWND found;
+};
+
+BOOL CALLBACK FindHostWindow(HWND window, LPARAM param) {
+  FindData* data = reinterpret_cast<FindData*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  char title[64];
+  GetWindowTextA(window, title, sizeof title);
+  if (pid == data->processId && strcmp(title, "Velmor Script Host") == 0) {
+    data->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+TEST(HostWithEditor, ClosingTheHostAsksTheEditorToCloseFirst) {
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  const std::string trace = std::string(temp) + "qxhost_e2e_close_trace.txt";
+  DeleteFileA(trace.c_str());
+  SetEnvironmentVariableA("QXENGINE_TRACE", trace.c_str());
+  std::string commandLine = "\"" + BinDirectory() + "qxhost.exe\"";
+  std::vector<char> line(commandLine.begin(), commandLine.end());
+  line.push_back('\0');
+  STARTUPINFOA startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process = {};
+  const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      BinDirectory().c_str(), &startup, &process);
+  SetEnvironmentVariableA("QXENGINE_TRACE", nullptr);
+  ASSERT_TRUE(started);
+  ASSERT_FALSE(WaitForTraceLine(trace, "EngControl ").empty()) << ReadText(trace);
+
+  FindData data = {process.dwProcessId, nullptr};
+  EnumWindows(FindHostWindow, reinterpret_cast<LPARAM>(&data));
+  ASSERT_NE(data.found, nullptr);
+  // The host asks the editor (5, then 6) and ends once the editor has closed.
+  PostMessageA(data.found, WM_CLOSE, 0, 0);
+  DWORD exitCode = 99;
+  if (WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0) {
+    GetExitCodeProcess(process.hProcess, &exitCode);
+  } else {
+    TerminateProcess(process.hProcess, 99);  // the process this test started
+  }
+  EXPECT_EQ(exitCode, 0u);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  const std::string text = ReadText(trace);
+  EXPECT_NE(text.find(" 5 null\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" 6 null\r\n"), std::string::npos) << text;
   DeleteFileA(trace.c_str());
 }
 
