@@ -339,6 +339,44 @@ TEST_F(LeditWindow, DirectLoadingAsTheViewDoes) {
   EXPECT_EQ(0, GetScrollPos(edit, SB_VERT));
 }
 
+TEST_F(LeditWindow, FullStorePostsErrSpaceOncePerOperation) {
+  std::string text;
+  for (int i = 0; i < 66000; ++i) text += "x\r\n";
+  ClearNotes();
+  LoadLeditText(edit, text.data(), text.size());
+  EXPECT_EQ(65535, SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+  auto errSpace = [&] {
+    std::vector<Note> n = Notes();
+    return std::count(n.begin(), n.end(), Note{0x0500, false});
+  };
+  EXPECT_EQ(1, errSpace()) << "one posted EN_ERRSPACE for the whole load";
+  Select(10, 1, 10, 1);
+  ClearNotes();
+  Type("\r");
+  EXPECT_EQ(1, errSpace());
+  EXPECT_EQ("x", Line(10));
+  ASSERT_TRUE(PutClipboard(parent, "1\r\n2\r\n3\r\n4"));
+  ClearNotes();
+  SendMessageA(edit, WM_PASTE, 0, 0);
+  EXPECT_EQ(1, errSpace());
+  EXPECT_EQ(65535, SendMessageA(edit, EM_GETLINECOUNT, 0, 0));
+}
+
+TEST_F(LeditWindow, TabKeyIndentsABlockAndPostsTheChange) {
+  Load("a\nb\nc");
+  Select(0, 0, 1, 1);
+  ClearNotes();
+  Key(VK_TAB);
+  SendMessageA(edit, WM_CHAR, '\t', 1);  // the character that follows the key is ignored
+  EXPECT_EQ("\ta\n\tb\nc", Text());
+  std::vector<Note> n = Notes();
+  EXPECT_EQ(1, std::count(n.begin(), n.end(), Note{EN_CHANGE_, false}));
+  Key(VK_TAB, true);
+  EXPECT_EQ("a\nb\nc", Text());
+  SendMessageA(edit, EM_UNDO, 0, 0);
+  EXPECT_EQ("\ta\n\tb\nc", Text());
+}
+
 TEST_F(LeditWindow, FinishingALoadLeavesNothingToUndo) {
   // A loader that forgot to switch recording off still ends with a clean state.
   SendMessageA(edit, LEM_FILE, LEDIT_FILE_CLEAR, 0);
