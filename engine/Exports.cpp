@@ -75,10 +75,12 @@ int __cdecl QxEngineDestroy(int32_t h) {
 int __cdecl QxEngineSetHostWindow(int32_t h, HWND window) {
   TraceLine trace("QxEngineSetHostWindow");
   trace.Int(h).Ptr(window);
-  Instance* instance = FindInstance(h);
-  if (instance == nullptr) return 0;
-  instance->SetHostWindow(window);
-  return 1;
+  return Guarded<>(0, [&]() -> int {
+    Instance* instance = FindInstance(h);
+    if (instance == nullptr) return 0;
+    instance->SetHostWindow(window);
+    return 1;
+  });
 }
 
 int32_t __cdecl QxEngineNotifyEditor(int32_t h, int32_t code, const char* text) {
@@ -174,17 +176,21 @@ int __cdecl EngDebugCommand(int32_t h, int32_t command, int32_t zero, EngContext
 int __cdecl EngSetNotifyWindow(int32_t h, HWND window) {
   TraceLine trace("EngSetNotifyWindow");
   trace.Int(h).Ptr(window);
-  Instance* instance = FindInstance(h);
-  if (instance == nullptr) return 0;
-  instance->SetNotifyWindow(window);
-  return 1;
+  return Guarded<>(0, [&]() -> int {
+    Instance* instance = FindInstance(h);
+    if (instance == nullptr) return 0;
+    instance->SetNotifyWindow(window);
+    return 1;
+  });
 }
 
 EngContext __cdecl EngGetDebugContext(int32_t h) {
   TraceLine trace("EngGetDebugContext");
   trace.Int(h);
-  Instance* instance = FindInstance(h);
-  return instance == nullptr ? nullptr : instance->debugContext();
+  return Guarded<>(static_cast<EngContext>(nullptr), [&]() -> EngContext {
+    Instance* instance = FindInstance(h);
+    return instance == nullptr ? nullptr : instance->debugContext();
+  });
 }
 
 int __cdecl EngRunScript(int32_t h, const char* path, const char* arguments, int32_t stepFlag) {
@@ -219,45 +225,55 @@ int __cdecl EngModuleToPath(int32_t h, const char* module, char* buffer261) {
 int __cdecl EngGetDisplayFont(int32_t h, LOGFONTA* font) {
   TraceLine trace("EngGetDisplayFont");
   trace.Int(h);
-  if (FindInstance(h) == nullptr || font == nullptr) return 1;
-  // The stand-in keeps the editor's font; it only makes sure the face name ends.
-  font->lfFaceName[LF_FACESIZE - 1] = '\0';
-  return 0;
+  return Guarded<>(1, [&]() -> int {
+    if (FindInstance(h) == nullptr || font == nullptr) return 1;
+    // The stand-in keeps the editor's font; it only makes sure the face name ends.
+    font->lfFaceName[LF_FACESIZE - 1] = '\0';
+    return 0;
+  });
 }
 
 int __cdecl EngAdjustPlacement(int32_t h, WINDOWPLACEMENT* placement) {
   TraceLine trace("EngAdjustPlacement");
   trace.Int(h);
-  if (FindInstance(h) == nullptr || placement == nullptr) return 1;
-  if (placement->length != sizeof(WINDOWPLACEMENT)) return 1;
-  return 0;  // the proposal stands
+  return Guarded<>(1, [&]() -> int {
+    if (FindInstance(h) == nullptr || placement == nullptr) return 1;
+    if (placement->length != sizeof(WINDOWPLACEMENT)) return 1;
+    return 0;  // the proposal stands
+  });
 }
 
 HWND __cdecl EngGetHostWindow(int32_t h) {
   TraceLine trace("EngGetHostWindow");
   trace.Int(h);
-  Instance* instance = FindInstance(h);
-  return instance == nullptr ? nullptr : instance->hostWindow();
+  return Guarded<>(static_cast<HWND>(nullptr), [&]() -> HWND {
+    Instance* instance = FindInstance(h);
+    return instance == nullptr ? nullptr : instance->hostWindow();
+  });
 }
 
 int __cdecl EngClearError(int32_t h) {
   TraceLine trace("EngClearError");
   trace.Int(h);
-  Instance* instance = FindInstance(h);
-  if (instance == nullptr) return 0;
-  instance->ClearError();
-  return 1;
+  return Guarded<>(0, [&]() -> int {
+    Instance* instance = FindInstance(h);
+    if (instance == nullptr) return 0;
+    instance->ClearError();
+    return 1;
+  });
 }
 
 int __cdecl EngGetPausedContext(int32_t h, EngContext* ctx) {
   TraceLine trace("EngGetPausedContext");
   trace.Int(h);
-  if (ctx != nullptr) *ctx = nullptr;
-  Instance* instance = FindInstance(h);
-  if (instance == nullptr || ctx == nullptr) return 1;
-  if (!qxeng::IsPaused(*instance)) return 1;
-  *ctx = instance->debugContext();
-  return 0;
+  return Guarded<>(1, [&]() -> int {
+    if (ctx != nullptr) *ctx = nullptr;
+    Instance* instance = FindInstance(h);
+    if (instance == nullptr || ctx == nullptr) return 1;
+    if (!qxeng::IsPaused(*instance)) return 1;
+    *ctx = instance->debugContext();
+    return 0;
+  });
 }
 
 int __cdecl EngGetHelpPath(int32_t h, char* buffer260, int32_t size) {
@@ -332,9 +348,11 @@ int __cdecl EngGetWorkingDirectory(int32_t h, char* buffer261, int32_t size) {
 int __cdecl EngGetAppName(int32_t h, char* buffer32) {
   TraceLine trace("EngGetAppName");
   trace.Int(h);
-  if (FindInstance(h) == nullptr || buffer32 == nullptr) return 0;
-  CopyCut(buffer32, kEngAppNameBufferSize, kAppName);
-  return 1;
+  return Guarded<>(0, [&]() -> int {
+    if (FindInstance(h) == nullptr || buffer32 == nullptr) return 0;
+    CopyCut(buffer32, kEngAppNameBufferSize, kAppName);
+    return 1;
+  });
 }
 
 int __cdecl EngCheckSyntax(int32_t h, const char* text, int32_t length, int32_t flags) {
@@ -511,24 +529,28 @@ int16_t __cdecl EngDbgGetBreakpoint(EngContext ctx, int32_t slot, EngBreakpointS
 int __cdecl EngVariantClear(EngVariant* value) {
   TraceLine trace("EngVariantClear");
   trace.Ptr(value);
-  if (value == nullptr) return 1;
-  if (value->vt == kVarString) qxeng::FreeString(value->u.str);
-  memset(value, 0, sizeof *value);
-  return 0;
+  return Guarded<>(1, [&]() -> int {
+    if (value == nullptr) return 1;
+    if (value->vt == kVarString) qxeng::FreeString(value->u.str);
+    memset(value, 0, sizeof *value);
+    return 0;
+  });
 }
 
 int __cdecl EngVariantInit(EngVariant* value) {
   TraceLine trace("EngVariantInit");
   trace.Ptr(value);
-  if (value == nullptr) return 1;
-  memset(value, 0, sizeof *value);
-  return 0;
+  return Guarded<>(1, [&]() -> int {
+    if (value == nullptr) return 1;
+    memset(value, 0, sizeof *value);
+    return 0;
+  });
 }
 
 int __cdecl EngStringLength(const char* text) {
   TraceLine trace("EngStringLength");
   trace.Ptr(text);
-  return qxeng::StringLength(text);
+  return Guarded<>(0, [&]() -> int { return qxeng::StringLength(text); });
 }
 
 int __cdecl EngVariantChangeType(EngVariant* destination, const EngVariant* source, int32_t zero,

@@ -39,8 +39,13 @@ std::string TraceFilePath() {
   return std::string(path, n);
 }
 
-TraceLine::TraceLine(const char* entry) : enabled_(!TraceFilePath().empty()) {
-  if (enabled_) line_ = entry;
+TraceLine::TraceLine(const char* entry) noexcept : enabled_(false) {
+  try {
+    enabled_ = !TraceFilePath().empty();
+    if (enabled_) line_ = entry;
+  } catch (...) {
+    enabled_ = false;
+  }
 }
 
 TraceLine::~TraceLine() {
@@ -59,40 +64,48 @@ TraceLine::~TraceLine() {
   }
 }
 
-TraceLine& TraceLine::Int(int64_t value) {
-  if (enabled_) {
+// Each appender gives up tracing the call rather than let an exception out.
+TraceLine& TraceLine::Int(int64_t value) noexcept {
+  if (!enabled_) return *this;
+  try {
     line_.push_back(' ');
     line_.append(std::to_string(value));
+  } catch (...) {
+    enabled_ = false;
   }
   return *this;
 }
 
-TraceLine& TraceLine::Ptr(const void* value) {
-  if (enabled_) {
+TraceLine& TraceLine::Ptr(const void* value) noexcept {
+  return Int(static_cast<int64_t>(reinterpret_cast<uintptr_t>(value)));
+}
+
+TraceLine& TraceLine::Str(const char* text) noexcept {
+  if (!enabled_) return *this;
+  try {
     line_.push_back(' ');
-    line_.append(std::to_string(reinterpret_cast<uintptr_t>(value)));
+    if (text == nullptr) {
+      line_.append("null");
+    } else {
+      AppendQuoted(&line_, text, strlen(text));
+    }
+  } catch (...) {
+    enabled_ = false;
   }
   return *this;
 }
 
-TraceLine& TraceLine::Str(const char* text) {
+TraceLine& TraceLine::Text(const char* text, int32_t length) noexcept {
   if (!enabled_) return *this;
-  line_.push_back(' ');
-  if (text == nullptr) {
-    line_.append("null");
-  } else {
-    AppendQuoted(&line_, text, strlen(text));
-  }
-  return *this;
-}
-
-TraceLine& TraceLine::Text(const char* text, int32_t length) {
-  if (!enabled_) return *this;
-  line_.push_back(' ');
-  if (text == nullptr) {
-    line_.append("null");
-  } else {
-    AppendQuoted(&line_, text, length > 0 ? static_cast<size_t>(length) : 0);
+  try {
+    line_.push_back(' ');
+    if (text == nullptr) {
+      line_.append("null");
+    } else {
+      AppendQuoted(&line_, text, length > 0 ? static_cast<size_t>(length) : 0);
+    }
+  } catch (...) {
+    enabled_ = false;
   }
   return *this;
 }

@@ -13,16 +13,16 @@ namespace qxeng {
 
 class TraceLine {
  public:
-  explicit TraceLine(const char* entry);
-  ~TraceLine();  // writes the line
+  explicit TraceLine(const char* entry) noexcept;
+  ~TraceLine();  // writes the line; never throws
   TraceLine(const TraceLine&) = delete;
   TraceLine& operator=(const TraceLine&) = delete;
 
-  TraceLine& Int(int64_t value);
-  TraceLine& Ptr(const void* value);  // as an unsigned decimal number
-  TraceLine& Str(const char* text);
+  TraceLine& Int(int64_t value) noexcept;
+  TraceLine& Ptr(const void* value) noexcept;  // as an unsigned decimal number
+  TraceLine& Str(const char* text) noexcept;
   // A string of known length (not necessarily zero-terminated).
-  TraceLine& Text(const char* text, int32_t length);
+  TraceLine& Text(const char* text, int32_t length) noexcept;
 
  private:
   bool enabled_;
