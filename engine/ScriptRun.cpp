@@ -3,12 +3,15 @@
 // OnPause while the editor inspects the script, and resume on EngControl.
 #include <windows.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "core/interp/Compiler.h"
 #include "core/interp/Interpreter.h"
@@ -173,23 +176,9 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
     for (int slot = static_cast<int>(instance.Slots().size()); slot >= 1; --slot) {
       instance.SetSlot(slot, qx::EngBreakpointSlot{0, 0}, true);
     }
-    in::Diagnostic error;
-    program_ = CompileFile(path_, flags_, &error);
-    if (program_ == nullptr) {
-      SetDiagnostic(instance, error,
-                    error.moduleName.empty() ? ModuleNameOfPath(path_) : error.moduleName);
-      return false;
-    }
+    if (!Build(instance)) return false;
     ApplyProgram(instance, program_);
-    interp_ = std::make_unique<in::Interpreter>(program_, this, this);
-    in::Interpreter* interp = interp_.get();
-    instance.SetSlotObserver([interp](const qx::EngBreakpointSlot& slot, bool clear) {
-      if (clear) {
-        interp->ClearBreakpoint(static_cast<int>(slot.moduleId), slot.line);
-        return true;
-      }
-      return interp->SetBreakpoint(static_cast<int>(slot.moduleId), slot.line);
-    });
+    ObserveSlots(instance);
     return true;
   }
 
@@ -198,6 +187,9 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
     options.command = arguments_;
     options.startPaused = step_;
     if (stopRequested_.load()) return true;
+    // The editor may have saved the script while agreeing to the run: then
+    // the saved text runs, with the breakpoints it handed over.
+    if (SourcesChanged() && !Rebuild(instance)) return false;
     const in::RunResult result = interp_->Run(options);
     if (result.status != in::RunResult::Failed) return true;
     const in::Diagnostic& d = result.error;
@@ -366,6 +358,75 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
   }
 
  private:
+  // File stamps (last write time and size) of the program's source files.
+  static std::pair<uint64_t, uint64_t> Stamp(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {0, 0};
+    const uint64_t time = (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                          data.ftLastWriteTime.dwLowDateTime;
+    const uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    return {time, size};
+  }
+
+  // Compiles the script into program_ with a fresh interpreter and notes the
+  // stamps of its source files. False: the error record is set.
+  bool Build(Instance& instance) {
+    in::Diagnostic error;
+    std::shared_ptr<const in::Program> program = CompileFile(path_, flags_, &error);
+    if (program == nullptr) {
+      SetDiagnostic(instance, error,
+                    error.moduleName.empty() ? ModuleNameOfPath(path_) : error.moduleName);
+      return false;
+    }
+    std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>> stamps;
+    for (const in::Module& module : program->modules) {
+      stamps.push_back({module.fileName, Stamp(module.fileName)});
+    }
+    auto interp = std::make_unique<in::Interpreter>(program, this, this);
+    std::lock_guard<std::mutex> lock(mutex_);
+    program_ = program;
+    stamps_ = std::move(stamps);
+    interp_ = std::move(interp);
+    if (stopRequested_.load()) interp_->RequestStop();
+    return true;
+  }
+
+  bool SourcesChanged() const {
+    for (const auto& stamp : stamps_) {
+      if (Stamp(stamp.first) != stamp.second) return true;
+    }
+    return false;
+  }
+
+  // Compiles the changed sources again and carries the breakpoints over to
+  // the new program where their lines can still stop.
+  bool Rebuild(Instance& instance) {
+    instance.SetSlotObserver(nullptr);
+    if (!Build(instance)) return false;
+    ApplyProgram(instance, program_);
+    const std::vector<qx::EngBreakpointSlot> slots = instance.Slots();
+    for (size_t i = 0; i < slots.size(); ++i) {
+      if (slots[i].moduleId == 0) continue;
+      if (!interp_->SetBreakpoint(static_cast<int>(slots[i].moduleId), slots[i].line)) {
+        instance.SetSlot(static_cast<int32_t>(i + 1), qx::EngBreakpointSlot{0, 0}, true);
+      }
+    }
+    ObserveSlots(instance);
+    return true;
+  }
+
+  // Slots written or freed during the run reach the interpreter.
+  void ObserveSlots(Instance& instance) {
+    in::Interpreter* interp = interp_.get();
+    instance.SetSlotObserver([interp](const qx::EngBreakpointSlot& slot, bool clear) {
+      if (clear) {
+        interp->ClearBreakpoint(static_cast<int>(slot.moduleId), slot.line);
+        return true;
+      }
+      return interp->SetBreakpoint(static_cast<int>(slot.moduleId), slot.line);
+    });
+  }
+
   int32_t Resume(in::ResumeAction action) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!paused_ || hasPending_) return 1;
@@ -381,7 +442,8 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
   const int32_t flags_;
   Instance* instance_ = nullptr;
   std::shared_ptr<const in::Program> program_;
-  std::unique_ptr<in::Interpreter> interp_;
+  std::unique_ptr<in::Interpreter> interp_;  // replaced only before the run begins
+  std::vector<std::pair<std::string, std::pair<uint64_t, uint64_t>>> stamps_;
   std::atomic<bool> stopRequested_{false};
 
   std::mutex mutex_;

@@ -496,6 +496,25 @@ TEST_F(EngineRunTest, BreakpointPausesAndVariablesCanBeRead) {
   EXPECT_NE(api().EngControl(h_, qx::kControlContinue), 0);
 }
 
+TEST_F(EngineRunTest, ScriptSavedWhileAgreeingToTheRunIsTheOneThatRuns) {
+  const std::string path = Script("Saved.qxs", Lines({"Sub Main", "Print \"old\"", "End Sub"}));
+  recorder_.onRunStarting = [&](const char*) {
+    // The editor saves the modified script, then hands over a breakpoint.
+    qxtest::WriteFileBytes(path,
+                           Lines({"Sub Main", "Print \"saved\"", "Print \"more\"", "End Sub"}));
+    SetBreakpoint(path, 1, 3);
+  };
+  api().EngRunScript(h_, path.c_str(), "", 0);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.Has(3, qx::kRunStatePaused); }));
+  qx::EngPosition position;
+  ASSERT_EQ(api().EngDbgGetPosition(api().EngGetDebugContext(h_), &position, 28), 0);
+  EXPECT_EQ(position.line, 3);
+  EXPECT_EQ(Printed(), "saved\r\n");
+  api().EngControl(h_, qx::kControlContinue);
+  api().EngWaitStopped(h_);
+  EXPECT_EQ(Printed(), "saved\r\nmore\r\n");
+}
+
 TEST_F(EngineRunTest, BreakpointsOfAnEarlierRunAreGone) {
   const std::string path =
       Script("Twice.qxs", Lines({"Sub Main", "Print 1", "Print 2", "End Sub"}));
