@@ -515,6 +515,66 @@ TEST_F(EngineRunTest, ScriptSavedWhileAgreeingToTheRunIsTheOneThatRuns) {
   EXPECT_EQ(Printed(), "saved\r\nmore\r\n");
 }
 
+TEST_F(EngineRunTest, ValueImagesOfEveryScalarKind) {
+  const std::string path = Script("Kinds.qxs", Lines({"Sub Show(a As Integer, Optional v)",  // 1
+                                                      "  Dim c As Currency",                 // 2
+                                                      "  Dim f As Single",                   // 3
+                                                      "  Dim d As Double",                   // 4
+                                                      "  Dim fx As String * 4",              // 5
+                                                      "  Dim e",                             // 6
+                                                      "  c = 12.5",                          // 7
+                                                      "  f = 0.5",                           // 8
+                                                      "  d = -2.25",                         // 9
+                                                      "  fx = \"ab\"",                       // 10
+                                                      "  Print a",                           // 11
+                                                      "End Sub",                             // 12
+                                                      "Sub Main",                            // 13
+                                                      "  Show 9",                            // 14
+                                                      "End Sub"}));
+  recorder_.onRunStarting = [&](const char*) { SetBreakpoint(path, 1, 11); };
+  api().EngRunScript(h_, path.c_str(), "", 0);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.Has(3, qx::kRunStatePaused); }));
+  qx::EngContext ctx = api().EngGetDebugContext(h_);
+  qx::EngEnumeration list = nullptr;
+  ASSERT_EQ(api().EngDbgBeginVariables(ctx, 1, 0x11, 0, &list), 0);
+  std::vector<qx::EngVariableRecord> records;
+  qx::EngVariableRecord record;
+  while (api().EngDbgNextVariable(list, &record, 146) == 0) records.push_back(record);
+  api().EngDbgEndVariables(list);
+  EXPECT_NE(api().EngDbgNextVariable(list, &record, 146), 0);  // ended: no more
+  ASSERT_EQ(records.size(), 7u);  // arguments first, then locals in order
+  const char* names[] = {"a", "v", "c", "f", "d", "fx", "e"};
+  for (size_t k = 0; k < records.size(); ++k) EXPECT_STREQ(records[k].name, names[k]);
+  auto ref = [&](size_t k) {
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(records[k].valueRef));
+  };
+  EXPECT_EQ(records[0].scope, 0x10);
+  EXPECT_EQ(At<int16_t>(ref(0)), 9);
+  // The missing Optional Variant: type with bit 15, subtype 10.
+  EXPECT_EQ(records[1].type, 0x8007u);
+  EXPECT_EQ(At<uint16_t>(ref(1)), 10);
+  EXPECT_EQ(records[2].type, 0x84u);
+  EXPECT_EQ(At<int64_t>(ref(2)), 125000);
+  EXPECT_EQ(At<float>(ref(3)), 0.5f);
+  EXPECT_EQ(At<double>(ref(4)), -2.25);
+  EXPECT_EQ(records[5].type, 0x40006u);  // String * 4: the length in the high word
+  EXPECT_EQ(std::string(static_cast<const char*>(ref(5)), 4), "ab  ");
+  EXPECT_EQ(At<uint16_t>(ref(6)), qx::kVarEmpty);
+  // The currency converts to text through the engine, as the variables window does it.
+  qx::EngVariant money;
+  api().EngVariantInit(&money);
+  money.vt = qx::kVarCurrency;
+  money.u.cy = At<int64_t>(ref(2));
+  qx::EngVariant text;
+  api().EngVariantInit(&text);
+  ASSERT_EQ(api().EngVariantChangeType(&text, &money, 0, 8), 0);
+  EXPECT_STREQ(text.u.str, "12.5");
+  api().EngVariantClear(&text);
+  api().EngControl(h_, qx::kControlContinue);
+  api().EngWaitStopped(h_);
+  EXPECT_EQ(Printed(), "9\r\n");
+}
+
 TEST_F(EngineRunTest, BreakpointsOfAnEarlierRunAreGone) {
   const std::string path =
       Script("Twice.qxs", Lines({"Sub Main", "Print 1", "Print 2", "End Sub"}));
