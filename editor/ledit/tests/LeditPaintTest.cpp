@@ -159,6 +159,20 @@ TEST_F(LeditPaint, TabSpansFollowTheTabSize) {
   EXPECT_EQ(cw_, c2.Count(lh_ + lh_ / 2, 0, kW, kGreen)) << "it reaches the next stop";
 }
 
+TEST_F(LeditPaint, HorizontalScrollShiftsTheText) {
+  SetRoleBackgroundIndex(1, 4);
+  Load("abcdefgh");
+  Select(0, 3, 0, 4);
+  SendMessageA(edit, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 2), 0);
+  Canvas c(kW, kH);
+  Render(c);
+  EXPECT_EQ(4 + cw_, c.First(lh_ / 2, kGreen)) << "column 3 drawn two columns further left";
+  // The selected cell holds the glyph in white on green; nothing else is green.
+  EXPECT_TRUE(c.OnlyTwo(4 + cw_, 0, 4 + 2 * cw_, lh_, kGreen, kWhite));
+  EXPECT_EQ(0, c.Count(lh_ / 2, 4 + 2 * cw_, kW, kGreen));
+  EXPECT_EQ(kWhite, c.At(kW - 2, lh_ / 2));
+}
+
 TEST_F(LeditPaint, CaretPlacesAndInsertToggle) {
   Load("abc\n\tdef");
   SetFocus(edit);
