@@ -70,6 +70,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   u.baseX = 4 + static_cast<int>(size % 9);
   u.baseY = 8 + static_cast<int>(size % 17);
   std::string once = ReadWrite(text, u);
+  // Two pastes onto one surface: the selection only ever points into the list, and
+  // Copy of whatever is selected works.
+  {
+    DlgModel m;
+    YesHost host;
+    ReadDialogText(text, m, u, host);
+    ReadDialogText(text, m, u, host);
+    for (DlgControlData* sel : m.selection) {
+      bool found = false;
+      for (const auto& c : m.controls) found = found || c.get() == sel;
+      if (!found) abort();
+    }
+    std::optional<std::string> copy = WriteDialogText(m, u);
+    if (copy && copy->empty()) abort();
+  }
   if (HasContinuation(once)) return 0;
   std::string twice = ReadWrite(once, u);
   if (once != twice) abort();
