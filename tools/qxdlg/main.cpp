@@ -140,8 +140,9 @@ int main(int argc, char** argv) {
     out = qx::dlg::WriteSelectedControls(model, units);
   }
   if (!out && model.controls.size() > qx::dlg::kMaxWritableEntries) {
-    std::fprintf(stderr, "qxdlg: %zu entries; a dialog of more than %zu entries is not written\n",
-                 model.controls.size(), qx::dlg::kMaxWritableEntries);
+    std::fprintf(stderr, "qxdlg: %lu entries; a dialog of more than %lu entries is not written\n",
+                 static_cast<unsigned long>(model.controls.size()),
+                 static_cast<unsigned long>(qx::dlg::kMaxWritableEntries));
     status = 1;
   }
   if (out) {

@@ -56,6 +56,15 @@ run(unknown_option base.dlg - 2 "usage" --frobnicate)
 run(two_files base.dlg - 2 "usage" a b)
 run(missing_file base.dlg - 2 "cannot open" ${WORK}/does-not-exist.dlg)
 
+# 256 entries (dialog box included) are read but cannot be written.
+set(big "Begin Dialog D 100, 100\r\n")
+foreach(i RANGE 1 255)
+  string(APPEND big "Text 1,2,3,4,\"a\"\r\n")
+endforeach()
+file(WRITE ${WORK}/big.dlg "${big}")
+run(too_many_entries base.dlg - 1 "^qxdlg: 256 entries; a dialog of more than 255 entries is not written\n$"
+    ${WORK}/big.dlg)
+
 if(failures)
   message(FATAL_ERROR "qxdlg failures:${failures}")
 endif()
