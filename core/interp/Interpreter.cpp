@@ -115,8 +115,20 @@ class Runner {
         line = in_.frames_.back()->line;
       }
       result.error = Diag(module, line, e.number, e.what());
+    } catch (const std::exception& e) {
+      // Anything else (a host callback that threw) ends the run as an error, not a crash.
+      result.status = RunResult::Failed;
+      int module = 1, line = 0;
+      if (!in_.frames_.empty()) {
+        module = in_.frames_.back()->proc->module + 1;
+        line = in_.frames_.back()->line;
+      }
+      result.error = Diag(module, line, kErrIllegalCall, std::string(e.what()).substr(0, 120));
     }
-    FlushPrint();
+    try {
+      FlushPrint();
+    } catch (const std::exception&) {
+    }
     in_.frames_.clear();
     return result;
   }

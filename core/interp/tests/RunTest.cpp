@@ -272,6 +272,21 @@ TEST(RunHost, IncludeOfIncludeLoadsEachFileOnce) {
             RunText("'$Include \"a.qxs\"\nSub Main\nPrint A()\nEnd Sub\n", {}, nullptr, &loader));
 }
 
+TEST(RunHost, HostFailureEndsTheRunWithAnError) {
+  struct ThrowingHost : RecordingHost {
+    void Sleep(int) override { throw std::runtime_error("host gave up"); }
+  } host;
+  CompileResult c = Compile(InMain("Print 1\nSleep 5\nPrint 2"), "t", {}, nullptr);
+  ASSERT_TRUE(c.ok());
+  Interpreter in(c.program, &host);
+  RunResult r = in.Run({});
+  ASSERT_EQ(RunResult::Failed, r.status);
+  EXPECT_EQ(kErrIllegalCall, r.error.number);
+  EXPECT_EQ(3, r.error.line);
+  EXPECT_EQ("host gave up", r.error.description);
+  EXPECT_EQ("1", host.Output());
+}
+
 TEST(RunHost, PrintWithoutLineEndIsFlushedAtTheEnd) {
   RecordingHost host;
   RunText(InMain("Print \"partial\";"), {}, &host);
