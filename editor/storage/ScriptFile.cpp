@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/storage/CompoundFileCheck.h"
 #include "core/storage/ScriptProperties.h"
 #include "editor/storage/OleStorage.h"
 
@@ -152,6 +153,41 @@ HRESULT ReadWholeStream(CQxOleStream& stream, ULONGLONG limit, std::string* out)
   return S_OK;
 }
 
+// The file as a ByteSource for the structural check.
+class FileByteSource : public ByteSource {
+ public:
+  explicit FileByteSource(HANDLE file) : file_(file) {
+    LARGE_INTEGER size;
+    size_ = GetFileSizeEx(file, &size) ? static_cast<uint64_t>(size.QuadPart) : 0;
+  }
+  uint64_t Size() const override { return size_; }
+  bool ReadAt(uint64_t offset, void* buffer, size_t size) override {
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    DWORD got = 0;
+    return SetFilePointerEx(file_, at, nullptr, FILE_BEGIN) &&
+           ReadFile(file_, buffer, static_cast<DWORD>(size), &got, nullptr) && got == size;
+  }
+
+ private:
+  HANDLE file_;
+  uint64_t size_ = 0;
+};
+
+// Checks the compound file's structure before the platform reads it: a
+// damaged directory or sector chain could make the platform's reader loop.
+// S_OK when sound, STG_E_DOCFILECORRUPT when damaged, else the status of
+// opening the file (sharing or access errors, which the caller reports).
+HRESULT CheckCompoundStructure(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_RANDOM_ACCESS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return StatusFromWin32(GetLastError());
+  FileByteSource source(file);
+  bool sound = CheckCompoundFile(source, nullptr);
+  CloseHandle(file);
+  return sound ? S_OK : STG_E_DOCFILECORRUPT;
+}
+
 bool HasQxsExtension(const std::string& path) {
   size_t dot = path.find_last_of('.');
   if (dot == std::string::npos) return false;
@@ -231,7 +267,11 @@ StorageResult OpenScriptFile(const std::string& path, ScriptDocState* state, Scr
     return r;
   };
   ComRef<IStorage> storage;
-  HRESULT hr = OpenCompoundFileForRead(path, storage.out());
+  HRESULT hr = CheckCompoundStructure(path);
+  if (hr == STG_E_DOCFILECORRUPT)
+    return fail(StorageResult::Fail(StorageMessage::FailedToOpen, hr));
+  if (FAILED(hr)) return fail(StorageResult::Fail(MessageForStatus(hr, false), hr));
+  hr = OpenCompoundFileForRead(path, storage.out());
   if (FAILED(hr)) return fail(StorageResult::Fail(MessageForStatus(hr, false), hr));
 
   PropertySet set;
@@ -456,10 +496,14 @@ StorageResult SaveScriptFile(const std::string& path, bool savingToSamePath, Scr
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
       return oleFail(STG_E_ACCESSDENIED);
-    HRESULT hr = OpenCompoundFileForUpdate(path, old.out());
+    // A damaged file is replaced by a new one, as a file that is not a
+    // compound file is: its other elements cannot be read safely.
+    HRESULT hr = CheckCompoundStructure(path);
+    if (SUCCEEDED(hr)) hr = OpenCompoundFileForUpdate(path, old.out());
     if (SUCCEEDED(hr)) {
       created = false;
-    } else if (hr != STG_E_FILEALREADYEXISTS) {  // 0x80030050: exists, not a compound file
+    } else if (hr != STG_E_FILEALREADYEXISTS && hr != STG_E_DOCFILECORRUPT) {
+      // 0x80030050: the file exists but is not a compound file.
       return oleFail(hr);
     }
   }

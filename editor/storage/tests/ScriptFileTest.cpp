@@ -640,6 +640,37 @@ TEST_F(ScriptFileTest, TruncatedCompoundFilesFailCleanly) {
   }
 }
 
+// Regression: a directory whose sibling links loop made the platform's reader
+// spin for ever; the structure is now checked before the file is opened.
+TEST_F(ScriptFileTest, DirectoryLoopsAreRefusedAndSavingReplacesTheFile) {
+  std::string path = dir.Path("loop.qxs");
+  qx::ScriptDocState state = NewDocument();
+  ASSERT_TRUE(Save(path, &state, Lines({"text"}), false).ok());
+  std::string bytes = qxtest::ReadBytes(path);
+  ASSERT_GT(bytes.size(), 1024u);
+  uint32_t firstDir = static_cast<uint8_t>(bytes[0x30]) | (static_cast<uint8_t>(bytes[0x31]) << 8);
+  size_t entries = (firstDir + 1) * size_t{512};
+  ASSERT_LT(entries + 256, bytes.size());
+  for (size_t link : {size_t{0x44}, size_t{0x48}}) {  // entry 1 is its own left and right sibling
+    bytes[entries + 128 + link] = 1;
+    bytes[entries + 128 + link + 1] = bytes[entries + 128 + link + 2] =
+        bytes[entries + 128 + link + 3] = 0;
+  }
+  qxtest::WriteBytes(path, bytes);
+
+  qx::ScriptDocState reread;
+  StringSink sink;
+  StorageResult r = Open(path, &reread, &sink);
+  EXPECT_EQ(StorageResult::Status::Failed, r.status);
+  EXPECT_EQ(StorageMessage::FailedToOpen, r.message);
+
+  // Saving the document over the damaged file writes a sound new one.
+  ASSERT_TRUE(Save(path, &state, Lines({"text", "more"}), true).ok());
+  ASSERT_TRUE(Open(path, &reread, &sink).ok());
+  EXPECT_EQ("text\r\nmore\r\n", sink.text);
+  EXPECT_EQ("1", Revision(qxtest::ReadSummary(path))) << "a replaced file starts again at 1";
+}
+
 TEST_F(ScriptFileTest, FiftyMegabyteSourceStreamsThroughInPieces) {
   std::string path = dir.Path("huge.qxs");
   std::string block(1 << 20, static_cast<char>(~'x'));
