@@ -215,6 +215,43 @@ TEST(Display, CollapsingASelectionRepaintsItsLines) {
   EXPECT_GE(bottom, 6 * 16);
 }
 
+// Small edits repaint little: a typed character its line from the caret on, a
+// mark its line band, Enter and a join scroll the lines below instead of
+// repainting them.
+TEST(Display, EditsRepaintOnlyWhatChanged) {
+  ModelFixture f;  // 640 x 480, 16-pixel lines, 8-pixel characters
+  f.Load("abc\ndef\nghi");
+  f.Caret(1, 2);
+  f.host.Clear();
+  f.Type("x");
+  ASSERT_EQ(1u, f.host.invalidated.size());
+  EXPECT_EQ(4 + 16, f.host.invalidated[0].left);
+  EXPECT_EQ(16, f.host.invalidated[0].top);
+  EXPECT_EQ(32, f.host.invalidated[0].bottom);
+  EXPECT_TRUE(f.host.scrolled.empty());
+
+  f.host.Clear();
+  f.model.SetLineMark(2, 2);
+  ASSERT_EQ(1u, f.host.invalidated.size());
+  EXPECT_EQ(0, f.host.invalidated[0].left);
+  EXPECT_EQ(32, f.host.invalidated[0].top);
+  EXPECT_EQ(48, f.host.invalidated[0].bottom);
+
+  f.host.Clear();
+  f.Type("\r");
+  ASSERT_EQ(1u, f.host.scrolled.size()) << "lines below the caret line move down";
+  EXPECT_EQ(32, f.host.scrolled[0].top);
+  for (const PixelRect& r : f.host.invalidated) EXPECT_LE(r.bottom - r.top, 16);
+
+  f.Caret(1, 3);
+  f.host.Clear();
+  f.Key(kKeyDelete);  // joins line 2 into line 1
+  ASSERT_EQ(1u, f.host.scrolled.size()) << "lines below move up";
+  EXPECT_EQ(32, f.host.scrolled[0].top);
+  EXPECT_EQ("dexf", f.Line(1));
+  EXPECT_EQ(3u, f.model.LineCount());
+}
+
 TEST(Display, BadGeometryDoesNotDivideByZero) {
   ModelFixture f;
   f.model.SetMetrics(0, 0, -3);
