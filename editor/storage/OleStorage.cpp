@@ -85,7 +85,7 @@ HRESULT StatusFromWin32(DWORD error) {
 // ---- CQxOleStream ----
 
 namespace {
-constexpr ULONG kWriteChunk = 256 * 1024;
+constexpr ULONG kWriteChunk = 1024 * 1024;
 }
 
 HRESULT CQxOleStream::OpenForRead(IStorage* storage, const char* name) {

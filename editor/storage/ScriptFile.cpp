@@ -411,16 +411,17 @@ HRESULT Inject(const SaveOptions& options, SavePoint point) {
   return options.fault ? options.fault(point) : S_OK;
 }
 
-// Writes every line with CR LF through `write` in pieces of about 64 KB.
+// Writes every line with CR LF through `write` in pieces of about 1 MB (fewer,
+// larger writes let the compound file grow in fewer steps).
 template <class Write>
 HRESULT WriteTextBlock(const ScriptTextSource& text, const SaveOptions& options, Write write) {
   std::string buffer;
-  buffer.reserve(70000);
+  buffer.reserve((1 << 20) + 4096);
   size_t lines = text.LineCount();
   for (size_t i = 0; i < lines; ++i) {
     buffer += text.LineText(i);
     buffer += "\r\n";
-    if (buffer.size() >= 65536 || i + 1 == lines) {
+    if (buffer.size() >= (1u << 20) || i + 1 == lines) {
       HRESULT hr = write(buffer.data(), buffer.size());
       if (FAILED(hr)) return hr;
       buffer.clear();

@@ -438,7 +438,7 @@ TEST_P(InjectedFailure, InPlaceSaveKeepsThePreviousFile) {
     return point == failAt ? STG_E_MEDIUMFULL : S_OK;
   };
   // Enough text for several pieces, so SourcePart fails in the middle.
-  std::vector<std::string> lines(20000, "Print \"a fairly long line of script text\"");
+  std::vector<std::string> lines(60000, "Print \"a fairly long line of script text\"");
   StorageResult r = Save(path, &state, Lines(lines), true);
   EXPECT_FALSE(r.ok());
   EXPECT_TRUE(before == qxtest::ReadBytes(path)) << "the file on disk must be the previous one";
