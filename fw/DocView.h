@@ -51,6 +51,7 @@ class CView : public CWnd {
  public:
   CDocument* GetDocument() const { return m_document; }
   void SetDocument(CDocument* doc) { m_document = doc; }
+  CFrameWnd* GetParentFrame() const { return m_frame; }
   // Makes the view's window as the frame's client (id AFX_IDW_PANE_FIRST).
   virtual bool Create(CFrameWnd* frame);
   virtual void OnInitialUpdate() {}

@@ -7,7 +7,7 @@ export QX_BUILD_DIR="$(cd "$1" && pwd)"; shift
 . "$(dirname "$0")/wine-env.sh"
 qx_wine_prefix
 qx_start_display || exit 1
-wineserver -p 2>/dev/null &   # persistent until wineserver -k below
+wineserver -p 2>/dev/null   # persistent (it puts itself in the background) until wineserver -k below
 # Start Wine's own background processes (services, the desktop) now, with no
 # inherited output: started from inside a test they would keep the test
 # runner's output pipe open after the test ends.

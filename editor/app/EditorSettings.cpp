@@ -8,7 +8,10 @@
 std::optional<std::string> AppProfileStore::Get(const std::string& section,
                                                 const std::string& key) {
   // An absent key and an empty one differ: ask with a default no value can have.
-  static const char kAbsent[] = "\x01\x02absent\x02\x01";
+  static const char kAbsent[] =
+      "\x01\x02"
+      "absent"
+      "\x02\x01";
   std::string value = QxeditApp().GetProfileString(section.c_str(), key.c_str(), kAbsent);
   if (value == kAbsent) return std::nullopt;
   return value;

@@ -7,6 +7,7 @@
 #include "core/cmdline/EditorCommandLine.h"
 #include "editor/debug/EngineApi.h"
 #include "editor/ledit/Ledit.h"
+#include "editor/app/Breakpoints.h"
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditFrame.h"
 #include "editor/app/QxeditView.h"
@@ -190,6 +191,7 @@ int CQxeditApp::ExitInstance() {
     FreeLibrary(m_ctl3d);
     m_ctl3d = nullptr;
   }
+  if (!BreakpointList::Instance().Empty()) BreakpointList::Instance().ClearAllBreakpoints();
   if (m_initialised) WriteProfileInt("QX Misc Options", "WatchEnabled", watchEnabled);
   for (const char* name : kEditorClasses) UnregisterClassA(name, fw::ResourceInstance());
   fw::CWinApp::ExitInstance();

@@ -1,6 +1,7 @@
 #include "editor/app/QxeditDoc.h"
 
 #include "core/settings/SettingsFormats.h"
+#include "editor/app/Breakpoints.h"
 #include "editor/app/EditorSettings.h"
 #include "editor/app/QxeditApp.h"
 #include "editor/app/QxeditView.h"
@@ -29,6 +30,7 @@ CQxeditDoc::CQxeditDoc() {
   autoSaveRun = ReadFlagSetting(s::kRunOptions, s::kAutoSaveRun);
   defaultAuthor = s::CutDefaultAuthor(ReadTextSetting(s::kMiscOptions, s::kDefaultAuthor));
   promptForSummary = ReadFlagSetting(s::kMiscOptions, s::kPromptForSummary);
+  RegisterRunCommands();
 }
 
 CQxeditDoc::~CQxeditDoc() {
@@ -59,14 +61,32 @@ qx::ScriptInfoQuery* CQxeditDoc::ScriptInfo() {
 }
 
 bool CQxeditDoc::OnNewDocument() {
+  BreakpointList::Instance().RemoveFileBreakpoints(std::string());
+  QxeditApp().documentModule = 0;
   if (!qx::CQxOleDocument::OnNewDocument()) return false;
   untouchedNew = true;
   return true;
 }
 
 bool CQxeditDoc::OnOpenDocument(const char* path) {
+  QxeditApp().documentModule = 0;
   bool ok = qx::CQxOleDocument::OnOpenDocument(path);
-  if (auto* view = dynamic_cast<CQxeditView*>(GetView())) view->Text().FinishLoad();
-  if (ok) untouchedNew = false;
+  if (auto* view = dynamic_cast<CQxeditView*>(GetView())) {
+    view->Text().FinishLoad();
+    view->tracedMarked = false;
+    view->errorMarked = false;
+  }
+  if (ok) {
+    untouchedNew = false;
+    BreakpointList::Instance().ShowBreakpoints(path);
+  }
   return ok;
+}
+
+bool CQxeditDoc::OnSaveDocument(const char* path) {
+  if (!qx::CQxOleDocument::OnSaveDocument(path)) return false;
+  untouchedNew = false;
+  // A saved script-format document is compiled at once, without reporting.
+  if (scriptFormat()) Compile(false);
+  return true;
 }

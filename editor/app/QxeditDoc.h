@@ -24,11 +24,35 @@ class CQxeditDoc : public qx::CQxOleDocument {
   bool autoSaveRun = true;
   std::string defaultAuthor;
   bool promptForSummary = true;
+  std::string scriptArguments;
+
+  // Run control (QxeditDocRun.cpp).
+  uint16_t errorLine = 0xFFFF;  // from 0; 0xFFFF = none
+  int32_t errorNumber = 0;
+  std::string errorText;
+  void CheckSyntax();
+  // Compiles the saved script; with `report` an error is shown and marked.
+  bool Compile(bool report);
+  // mode 1 Start/Continue, 8 Step Into, 2 Step Over from Idle.
+  void Run(int mode);
+  void Stop();
+  void Pause();
+  void Step(int32_t command);
+  // Shows the last error; `nameIsPath` tells whether `name` is a file path or a module name.
+  void ReportError(bool nameIsPath, const std::string& name);
+  // Fills the error fields from the engine's record; false when there is none.
+  bool FetchLastError(std::string* fileName, bool* inCheckedText);
 
  protected:
+  bool OnSaveDocument(const char* path) override;
   qx::ScriptTextView* TextView() override;
   std::string DefaultAuthor() const override { return defaultAuthor; }
   std::string HostAppName() const override;
   qx::ScriptInfoQuery* ScriptInfo() override;
   bool PromptForSummary() const override { return promptForSummary; }
+
+ private:
+  void RegisterRunCommands();
+  class CQxeditView* View() const;
+  void ClearErrorState();
 };

@@ -3,7 +3,9 @@
 #include "core/settings/SettingsKeys.h"
 #include "editor/app/EditorSettings.h"
 #include "editor/app/QxeditApp.h"
+#include "editor/app/Breakpoints.h"
 #include "editor/app/QxeditDoc.h"
+#include "editor/app/QxeditView.h"
 #include "editor/debug/EngineApi.h"
 #include "fw/Ids.h"
 #include "fw/Strings.h"
@@ -161,30 +163,140 @@ LRESULT CQxeditFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
 void CQxeditFrame::OnRunStarting(qx::EngineNotification& n, const char* fileName) {
   CQxeditApp& app = QxeditApp();
   std::string name = fileName ? fileName : "";
-  bool refuse = app.runState == RunStateRunning || app.runState == RunStatePaused ||
-                name.find('.') == std::string::npos;
-  if (refuse) {
+  auto refuse = [&] {
     n.SetAnswer(-1);
-    if (qx::Engine::IsLoaded()) qx::Eng().EngClearError(static_cast<int32_t>(app.engineHandle));
+    qx::Eng().EngClearError(static_cast<int32_t>(app.engineHandle));
+  };
+  if (app.runState == RunStatePaused)
+    if (CQxeditView* view = dynamic_cast<CQxeditView*>(GetActiveView())) view->ClearTracedLine();
+  size_t dot = name.find_last_of('.');
+  if (app.runState == RunStateRunning || app.runState == RunStatePaused ||
+      dot == std::string::npos) {
+    refuse();
     return;
+  }
+  // A run of the open, modified script saves (and compiles) it first.
+  CQxeditDoc* doc = app.currentDocument;
+  if (doc && doc->IsModified() && dot <= doc->GetPathName().size() &&
+      CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, name.c_str(), static_cast<int>(dot),
+                     doc->GetPathName().c_str(), static_cast<int>(dot)) == CSTR_EQUAL) {
+    if (!doc->DoFileSave() || (doc->scriptFormat() && !doc->Compile(true))) {
+      refuse();
+      return;
+    }
   }
   app.SetRunState(RunStateRunning);
   app.documentModule = 0;
+  m_failedSources.clear();
+  BreakpointList::Instance().SendAllBreakpoints();
+  OnIdleUpdateCmdUI();
   n.SetAnswer(0);
 }
 
-void CQxeditFrame::OnRunEnded(qx::EngineNotification& n, bool) {
-  QxeditApp().SetRunState(RunStateIdle);
+void CQxeditFrame::OnRunEnded(qx::EngineNotification& n, bool withError) {
+  CQxeditApp& app = QxeditApp();
+  app.SetRunState(RunStateIdle);
+  if (CQxeditView* view = dynamic_cast<CQxeditView*>(GetActiveView())) view->ClearTracedLine();
+  if (app.runStartedHere) {
+    if (IsIconic(m_hWnd)) {
+      ShowWindow(m_hWnd, SW_RESTORE);
+    } else if (GetActiveWindow() != GetLastActivePopup(m_hWnd)) {
+      ShowWindow(m_hWnd, SW_SHOW);
+      SetForegroundWindow(m_hWnd);
+    }
+    app.runStartedHere = 0;
+  }
+  OnIdleUpdateCmdUI();
   n.SetAnswer(0);
+  CQxeditDoc* doc = app.currentDocument;
+  std::string file;
+  bool inText = false;
+  if (withError && doc && doc->FetchLastError(&file, &inText)) {
+    n.ReleaseEngine(-20001);
+    doc->ReportError(false, file);
+  }
   if (pendingClose == 2) {
     pendingClose = 0;
-    PostMessageA(m_hWnd, WM_CLOSE, 0, 0);
+    ::SendMessageA(m_hWnd, WM_CLOSE, 0, 0);
   }
 }
 
-void CQxeditFrame::OnStateChanged(qx::EngineNotification&, int16_t, int32_t newState,
-                                  qx::EngContext) {
-  QxeditApp().SetRunState(static_cast<uint32_t>(newState));
+void CQxeditFrame::OnStateChanged(qx::EngineNotification&, int16_t reason, int32_t newState,
+                                  qx::EngContext pausedContext) {
+  CQxeditApp& app = QxeditApp();
+  uint32_t previous = app.runState;
+  app.SetRunState(static_cast<uint32_t>(newState));
+  auto* view = dynamic_cast<CQxeditView*>(GetActiveView());
+  bool atBreakpoint = reason == qx::kEngResultAtBreakpoint;
+  if ((reason != 0 && !atBreakpoint) || newState != RunStatePaused) {
+    if (view) view->ClearTracedLine();
+    return;
+  }
+  qx::EngPosition position{};
+  if (!pausedContext || qx::Eng().EngDbgGetPosition(pausedContext, &position, sizeof position) != 0)
+    return;
+  CQxeditDoc* doc = app.currentDocument;
+  int32_t h = static_cast<int32_t>(app.engineHandle);
+  auto moduleFile = [&](uint32_t module) {
+    char name[262] = {};
+    qx::Eng().EngDbgModuleFile(qx::Eng().EngGetDebugContext(h), module, name);
+    name[sizeof name - 1] = '\0';
+    return std::string(name);
+  };
+  if (app.documentModule == 0 && doc) {
+    std::string title = doc->GetPathName();
+    size_t slash = title.find_last_of("\\/:");
+    if (slash != std::string::npos) title = title.substr(slash + 1);
+    size_t dot = title.find_last_of('.');
+    if (dot != std::string::npos) title.resize(dot);
+    if (moduleFile(position.moduleId) == title) app.documentModule = position.moduleId;
+  }
+  if (position.moduleId != app.documentModule) {
+    // The script stands in another module: open its source.
+    std::string module = moduleFile(position.moduleId);
+    char path[262] = {};
+    bool opened = false;
+    std::string wanted;
+    if (qx::Eng().EngModuleToPath(h, module.c_str(), path)) {
+      path[sizeof path - 1] = '\0';
+      wanted = path;
+      if (m_failedSources.count(wanted) == 0) {
+        char found[MAX_PATH];
+        DWORD len = SearchPathA(nullptr, path, nullptr, sizeof found, found, nullptr);
+        if (len > 0 && len < sizeof found) {
+          opened = app.OpenDocumentFile(found) != nullptr;
+        } else {
+          DWORD error = GetLastError();
+          MessageBeep(MB_ICONEXCLAMATION);
+          fw::MessageBoxText(error == 32 || error == 33
+                                 ? "Sharing violation. Could not load source."
+                                 : "Could not open source.",
+                             MB_OK | MB_ICONEXCLAMATION);
+        }
+      }
+    }
+    if (!opened) {
+      if (!wanted.empty()) m_failedSources.insert(wanted);
+      qx::Eng().EngControl(h, qx::kControlStepOut);
+      return;
+    }
+    app.documentModule = position.moduleId;
+    view = dynamic_cast<CQxeditView*>(GetActiveView());
+  }
+  (void)previous;
+  if (view && position.line > 0) view->ShowTracedLine(position.line - 1u);
+  if (atBreakpoint) {
+    SetMessageText(std::string("Script paused at breakpoint"));
+    MessageBeep(MB_ICONASTERISK);
+  } else {
+    SetMessageText(std::string());
+  }
+  if (IsIconic(m_hWnd)) {
+    ShowWindow(m_hWnd, SW_RESTORE);
+  } else if (GetActiveWindow() != GetLastActivePopup(m_hWnd)) {
+    ShowWindow(m_hWnd, SW_SHOW);
+    SetForegroundWindow(GetLastActivePopup(m_hWnd));
+  }
 }
 
 void CQxeditFrame::OnMayClose(qx::EngineNotification& n) {

@@ -1,5 +1,8 @@
 #pragma once
 // The editor's main window: toolbar, status bar, and the engine's notifications.
+#include <set>
+#include <string>
+
 #include "editor/debug/EngineNotify.h"
 #include "fw/Bars.h"
 #include "fw/Frame.h"
@@ -33,5 +36,6 @@ class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler
   fw::CToolBar m_toolBar;
   fw::CStatusBar m_statusBarPanes;
   HFONT m_statusFont = nullptr;
-  bool m_toolTipsEnabled = true;  // "ToolTipsEnabled"
+  bool m_toolTipsEnabled = true;          // "ToolTipsEnabled"
+  std::set<std::string> m_failedSources;  // module sources that could not be opened this run
 };

@@ -137,7 +137,95 @@ bool CQxeditView::HasSelection() const {
   return r.startLine != r.endLine || r.startColumn != r.endColumn;
 }
 
+void CQxeditView::SetMark(uint32_t line, BYTE mark) {
+  if (m_hWnd) SendMessage(LEM_SETLINEMARK, line, mark);
+}
+
+void CQxeditView::SetStatusMessage(const std::string& text) {
+  if (m_frame) m_frame->SetMessageText(text);
+}
+
+bool CQxeditView::HasBreakpoint(uint32_t line) const {
+  if (!m_hWnd) return false;
+  BYTE data = 0;
+  SendMessage(LEM_GETLINEDATA, line, reinterpret_cast<LPARAM>(&data));
+  return data != 0;
+}
+
+// A breakpoint on the traced line of a paused script whose module is known
+// keeps the traced colour; the flag changes either way.
+bool CQxeditView::MarkBreakpoint(uint32_t line) {
+  BYTE flag = 1;
+  SendMessage(LEM_SETLINEDATA, line, reinterpret_cast<LPARAM>(&flag));
+  bool keepTraced = tracedMarked && tracedLine == line && QxeditApp().documentModule != 0;
+  if (!keepTraced) SetMark(line, LEDIT_MARK_BREAKPOINT);
+  return true;
+}
+
+bool CQxeditView::UnmarkBreakpoint(uint32_t line) {
+  BYTE flag = 0;
+  SendMessage(LEM_SETLINEDATA, line, reinterpret_cast<LPARAM>(&flag));
+  bool traced = tracedMarked && tracedLine == line && QxeditApp().documentModule != 0;
+  SetMark(line, traced ? LEDIT_MARK_TRACED : LEDIT_MARK_NORMAL);
+  return true;
+}
+
+void CQxeditView::ShowErrorLine(uint32_t line, const std::string& text) {
+  ClearErrorLine();
+  SendMessage(LEM_SHOWLINE, 1, line);
+  LeditRange at{line, 0, line, 0};
+  SendMessage(LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&at));
+  SetMark(line, LEDIT_MARK_ERROR);
+  SetStatusMessage(text);
+  errorMarked = true;
+  errorMarkLine = line;
+}
+
+void CQxeditView::ClearErrorLine() {
+  if (errorMarked) {
+    SetMark(errorMarkLine,
+            HasBreakpoint(errorMarkLine) ? LEDIT_MARK_BREAKPOINT : LEDIT_MARK_NORMAL);
+    errorMarked = false;
+  }
+  SetStatusMessage(std::string());
+}
+
+void CQxeditView::ShowTracedLine(uint32_t line) {
+  if (line == 0xFFFFFFFF) {
+    if (tracedMarked) SetMark(tracedLine, LEDIT_MARK_TRACED);
+    return;
+  }
+  ClearTracedLine();
+  SendMessage(LEM_SHOWLINE, 0, line);
+  LeditRange at{line, 0, line, 0};
+  SendMessage(LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&at));
+  SetMark(line, LEDIT_MARK_TRACED);
+  tracedMarked = true;
+  tracedLine = line;
+}
+
+void CQxeditView::ClearTracedLine() {
+  if (!tracedMarked) return;
+  SetMark(tracedLine, HasBreakpoint(tracedLine) ? LEDIT_MARK_BREAKPOINT : LEDIT_MARK_NORMAL);
+  tracedMarked = false;
+}
+
+bool CQxeditView::GetTextBlock(std::string* block) const {
+  block->clear();
+  if (!m_hWnd) return false;
+  HCURSOR old = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  qx::FlushEditBuffer(m_hWnd);
+  size_t count = m_text.LineCount();
+  for (size_t i = 0; i < count; ++i) {
+    block->append(m_text.LineText(i));
+    block->append("\r\n");
+  }
+  SetCursor(old);
+  return true;
+}
+
 void CQxeditView::OnCaretLine() {
+  if (errorMarked && clearErrorOnMove) ClearErrorLine();
   LeditRange r{};
   SendMessage(LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&r));
   if (r.endLine == m_shownEndLine && r.startLine == m_shownStartLine) return;
@@ -165,7 +253,7 @@ bool CQxeditView::OnReflectedCommand(UINT code) {
   return false;
 }
 
-LRESULT CQxeditView::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CQxeditView::WindowProc(UINT msg, WPARAM, LPARAM) {
   switch (msg) {
     case WM_CREATE: {
       LRESULT r = Default();

@@ -46,6 +46,24 @@ class CQxeditView : public fw::CView {
   // Replaces the font; the previous one is deleted.
   void SetViewFont(HFONT newFont, bool redraw);
 
+  // Line marks for run control and breakpoints (lines from 0).
+  bool HasBreakpoint(uint32_t line) const;
+  bool MarkBreakpoint(uint32_t line);
+  bool UnmarkBreakpoint(uint32_t line);
+  void ShowErrorLine(uint32_t line, const std::string& text);
+  void ClearErrorLine();
+  // line == 0xFFFFFFFF only repaints the remembered traced mark.
+  void ShowTracedLine(uint32_t line);
+  void ClearTracedLine();
+  bool errorMarked = false;
+  bool clearErrorOnMove = true;
+  uint32_t errorMarkLine = 0;
+  bool tracedMarked = false;
+  uint32_t tracedLine = 0;
+  // The whole text for a syntax check: every line and CR LF, then a zero.
+  // Empty when the text cannot be taken.
+  bool GetTextBlock(std::string* block) const;
+
  protected:
   bool PreCreateWindow(CREATESTRUCTA& cs) override;
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -54,6 +72,8 @@ class CQxeditView : public fw::CView {
   void LoadOptions();
   void SaveOptions();
   void OnCaretLine();
+  void SetMark(uint32_t line, BYTE mark);
+  void SetStatusMessage(const std::string& text);
   bool HasSelection() const;
 
   LeditTextView m_text{this};
