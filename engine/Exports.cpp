@@ -38,6 +38,19 @@ std::string HostDirectory() {
   return directory;
 }
 
+// The settings file: the full path of the file that the bare name "qx.ini"
+// means (the Windows directory). The editor reads its first options from
+// "qx.ini" before it asks for this path and writes every option to this
+// path at exit, so naming the same file keeps options from one run to the next.
+std::string ProfileFile() {
+  char directory[MAX_PATH + 1];
+  const UINT n = GetWindowsDirectoryA(directory, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return HostDirectory() + "qx.ini";
+  std::string path(directory, n);
+  if (path.back() != '\\') path += '\\';
+  return path + "qx.ini";
+}
+
 template <class Fn, class Result>
 Result Guarded(Result failure, Fn fn) {
   try {
@@ -291,7 +304,7 @@ int __cdecl EngGetProfilePath(int32_t h, char* buffer260, int32_t size) {
   trace.Int(h).Int(size);
   return Guarded<>(0, [&] {
     if (FindInstance(h) == nullptr || buffer260 == nullptr || Room(size, 1) == 0) return 0;
-    CopyCut(buffer260, Room(size, kEngPathBufferSize), HostDirectory() + "qx.ini");
+    CopyCut(buffer260, Room(size, kEngPathBufferSize), ProfileFile());
     return 1;
   });
 }

@@ -20,6 +20,16 @@ CWinApp* AfxGetApp() {
   return g_app;
 }
 
+std::string FilterFromResource(const std::string& text) {
+  // The last character is the separator; each of its occurrences becomes a zero.
+  std::string filter = text;
+  if (filter.empty()) return filter;
+  char separator = filter.back();
+  for (char& c : filter)
+    if (c == separator) c = '\0';
+  return filter;
+}
+
 CWinApp::CWinApp(const char* appName) : m_appName(appName ? appName : "") {
   g_app = this;
   m_commands.On(ID_FILE_NEW, [this] { OnFileNew(); });
@@ -120,32 +130,30 @@ void CWinApp::OnFileNew() {
 
 void CWinApp::OnFileOpen() {
   std::string path;
-  const char* filter = "All Files (*.*)\0*.*\0\0";
+  std::string filter = FilterFromResource("All Files (*.*)|*.*|");
   const char* ext = "";
+  int index = 1;
   if (m_template && m_template->Document()) {
-    filter = m_template->Document()->FileFilter();
+    filter = m_template->Document()->OpenFilter(&index);
     ext = m_template->Document()->DefaultExtension();
   }
-  if (DoPromptFileName(path, true, filter, ext)) OpenDocumentFile(path.c_str());
+  if (DoPromptFileName(path, true, filter, ext, &index)) OpenDocumentFile(path.c_str());
 }
 
-bool CWinApp::DoPromptFileName(std::string& path, bool open, const char* filter,
-                               const char* defaultExt) {
+bool CWinApp::DoPromptFileName(std::string& path, bool open, const std::string& filter,
+                               const char* defaultExt, int* filterIndex) {
   FileDialogCall call;
   call.owner = m_mainWnd ? m_mainWnd->m_hWnd : nullptr;
   call.open = open;
   call.path = path;
-  // The filter is a list of zero-terminated strings ending with an empty one.
-  const char* p = filter;
-  while (p && *p) {
-    size_t n = std::strlen(p) + 1;
-    call.filter.append(p, n);
-    p += n;
-  }
-  if (!call.filter.empty()) call.filter.push_back('\0');
+  call.filter = filter;
+  if (!call.filter.empty()) call.filter.push_back('\0');  // the list ends with an empty string
   call.defaultExt = defaultExt ? defaultExt : "";
+  call.title = open ? "Open" : "Save As";
+  call.filterIndex = filterIndex ? *filterIndex : 1;
   if (!RunFileDialog(call)) return false;
   path = call.path;
+  if (filterIndex) *filterIndex = call.filterIndex;
   return true;
 }
 

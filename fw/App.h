@@ -47,8 +47,10 @@ class CWinApp : public CCmdTarget {
   void OnFileNew();
   void OnFileOpen();
   // The file dialog used by Open and Save As; through a seam in tests.
-  virtual bool DoPromptFileName(std::string& path, bool open, const char* filter,
-                                const char* defaultExt);
+  // `filter` holds pairs of zero-terminated strings; `filterIndex` (from 1)
+  // selects the first entry shown and returns the one chosen.
+  virtual bool DoPromptFileName(std::string& path, bool open, const std::string& filter,
+                                const char* defaultExt, int* filterIndex = nullptr);
 
   // Profile: a private profile file (".INI"), the four operations.
   void SetProfileName(const std::string& path) { m_profileName = path; }
@@ -82,6 +84,10 @@ class CWinApp : public CCmdTarget {
   int m_maxRecent = 0;
   bool m_exited = false;
 };
+
+// A file-dialog filter from a resource text such as "Text|*.txt|": the last
+// character is the separator and every occurrence becomes a zero.
+std::string FilterFromResource(const std::string& text);
 
 // The one application object of the running program (or of the loaded library).
 CWinApp* AfxGetApp();

@@ -59,13 +59,25 @@ bool CDocument::DoFileSave() {
   return DoSave(m_pathName);
 }
 
+std::string CDocument::OpenFilter(int* firstIndex) const {
+  *firstIndex = 1;
+  return FilterFromResource("All Files (*.*)|*.*|");
+}
+
+std::string CDocument::SaveFilter(int* firstIndex) const {
+  return OpenFilter(firstIndex);
+}
+
 bool CDocument::DoSave(const std::string& path, bool replace) {
   std::string newName = path;
   if (newName.empty()) {
     newName = m_pathName.empty() ? m_title : m_pathName;
     CWinApp* app = AfxGetApp();
-    if (!app || !app->DoPromptFileName(newName, false, FileFilter(), DefaultExtension()))
+    int index = 1;
+    std::string filter = SaveFilter(&index);
+    if (!app || !app->DoPromptFileName(newName, false, filter, DefaultExtension(), &index))
       return false;
+    OnSaveFilterChosen(index);
   }
   if (!OnSaveDocument(newName.c_str())) return false;
   if (replace) SetPathName(newName);

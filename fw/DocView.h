@@ -36,9 +36,13 @@ class CDocument : public CCmdTarget {
   void SetTitle(const std::string& title);
   CView* GetView() const { return m_view; }
   void SetView(CView* view) { m_view = view; }
-  // The file dialog's filter and default extension for Save As.
-  virtual const char* FileFilter() const { return "All Files (*.*)\0*.*\0\0"; }
+  // The file dialogs' filters (zero-separated pairs) with the entry shown
+  // first, and the default extension.
+  virtual std::string OpenFilter(int* firstIndex) const;
+  virtual std::string SaveFilter(int* firstIndex) const;
   virtual const char* DefaultExtension() const { return ""; }
+  // The Save As dialog's filter entry chosen by the user (from 1).
+  virtual void OnSaveFilterChosen(int index) { (void)index; }
 
  protected:
   std::string m_pathName;

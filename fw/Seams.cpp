@@ -209,11 +209,13 @@ bool RunFileDialog(FileDialogCall& call) {
   ofn.nMaxFile = sizeof buffer;
   ofn.lpstrDefExt = call.defaultExt.empty() ? nullptr : call.defaultExt.c_str();
   ofn.lpstrTitle = call.title.empty() ? nullptr : call.title.c_str();
+  ofn.nFilterIndex = static_cast<DWORD>(call.filterIndex);
   ofn.Flags =
       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (call.open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
   BOOL ok = call.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
   if (!ok) return false;
   call.path = buffer;
+  call.filterIndex = static_cast<int>(ofn.nFilterIndex);
   return true;
 }
 

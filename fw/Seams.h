@@ -43,6 +43,7 @@ struct FileDialogCall {
   std::string filter;  // pairs of zero-terminated strings
   std::string defaultExt;
   std::string title;
+  int filterIndex = 1;  // in: the filter entry selected first; out: the one chosen (from 1)
 };
 using FileDialogHandler = std::function<bool(FileDialogCall&)>;
 

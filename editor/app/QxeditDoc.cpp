@@ -6,6 +6,8 @@
 #include "editor/app/QxeditApp.h"
 #include "editor/app/QxeditView.h"
 #include "editor/debug/EngineApi.h"
+#include "fw/App.h"
+#include "fw/Strings.h"
 
 namespace s = qx::settings;
 
@@ -89,4 +91,14 @@ bool CQxeditDoc::OnSaveDocument(const char* path) {
   // A saved script-format document is compiled at once, without reporting.
   if (scriptFormat()) Compile(false);
   return true;
+}
+
+std::string CQxeditDoc::OpenFilter(int* firstIndex) const {
+  *firstIndex = 2;
+  return fw::FilterFromResource(fw::LoadStr(1042));
+}
+
+std::string CQxeditDoc::SaveFilter(int* firstIndex) const {
+  *firstIndex = 1;
+  return fw::FilterFromResource(fw::LoadStr(1043));
 }

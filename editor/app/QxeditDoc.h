@@ -11,9 +11,11 @@ class CQxeditDoc : public qx::CQxOleDocument {
   ~CQxeditDoc() override;
   bool OnNewDocument() override;
   bool OnOpenDocument(const char* path) override;
-  const char* FileFilter() const override {
-    return "Velmor Basic (*.qxs)\0*.qxs\0Text Only (*.*)\0*.*\0\0";
-  }
+  // Open: string 1042 with its second entry; Save As: string 1043 with its
+  // first; the entry chosen in Save As decides script format or text only.
+  std::string OpenFilter(int* firstIndex) const override;
+  std::string SaveFilter(int* firstIndex) const override;
+  void OnSaveFilterChosen(int index) override { setSaveAsScript(index == 1); }
   const char* DefaultExtension() const override { return "qxs"; }
 
   // A new document nobody has typed into or saved yet.

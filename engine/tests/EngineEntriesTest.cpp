@@ -9,6 +9,15 @@
 
 namespace {
 
+// A file in the Windows directory: where a bare profile name such as "qx.ini" lives.
+std::string WindowsDirectoryFile(const char* name) {
+  char directory[MAX_PATH];
+  UINT n = GetWindowsDirectoryA(directory, sizeof directory);
+  std::string path(directory, n);
+  if (!path.empty() && path.back() != '\\') path += '\\';
+  return path + name;
+}
+
 using qxtest::EngineTest;
 using qxtest::TempDir;
 
@@ -101,7 +110,7 @@ TEST_F(EngineTest, PathsAppNameAndStateAtStart) {
   api().EngGetProfilePath(h_, profile, sizeof profile);
   api().EngGetAppName(h_, app);
   EXPECT_EQ(std::string(help), ExeDirectory() + "qx.hlp");
-  EXPECT_EQ(std::string(profile), ExeDirectory() + "qx.ini");
+  EXPECT_EQ(std::string(profile), WindowsDirectoryFile("qx.ini"));
   EXPECT_STREQ(app, "Velmor Script Host");
   EXPECT_EQ(api().EngControl(h_, qx::kControlQueryState), qx::kRunStateIdle);
   EXPECT_EQ(qx::EngineQueryRunState(h_), qx::kRunStateIdle);
@@ -158,7 +167,7 @@ TEST_F(EngineTest, AttachMainWindowTakesTheEnginePaths) {
   GetCurrentDirectoryA(MAX_PATH, before);
   qx::EngineAttachMainWindow(h_, nullptr, help, profile);
   EXPECT_EQ(std::string(help), ExeDirectory() + "qx.hlp");
-  EXPECT_EQ(std::string(profile), ExeDirectory() + "qx.ini");
+  EXPECT_EQ(std::string(profile), WindowsDirectoryFile("qx.ini"));
   char after[MAX_PATH];
   GetCurrentDirectoryA(MAX_PATH, after);
   EXPECT_STREQ(after, before);

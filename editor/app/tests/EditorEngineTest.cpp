@@ -20,13 +20,6 @@ namespace {
 
 using RunFn = int(__cdecl*)(const char*);
 
-std::string BinDirectory() {
-  char path[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-  std::string dir(path, n);
-  return dir.substr(0, dir.find_last_of('\\') + 1);
-}
-
 class EditorWithEngine : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -47,8 +40,12 @@ class EditorWithEngine : public ::testing::Test {
         reinterpret_cast<RunFn>(reinterpret_cast<void*>(GetProcAddress(editor_, "_qxEditorRun")));
   }
 
-  // The engine's settings file (beside the host program: this test's bin folder).
-  static std::string Profile() { return BinDirectory() + "qx.ini"; }
+  // The engine's settings file: the one the bare name "qx.ini" means.
+  static std::string Profile() {
+    char directory[MAX_PATH];
+    UINT n = GetWindowsDirectoryA(directory, sizeof directory);
+    return std::string(directory, n) + "\\qx.ini";
+  }
 
   int RunAndClose(const std::string& extra, const std::function<void(HWND)>& inspect) {
     DWORD thread = GetCurrentThreadId();
@@ -158,6 +155,34 @@ TEST_F(EditorWithEngine, WatchEnabledIsReadAtStartAndWrittenAtExit) {
                              Profile().c_str());
     EXPECT_STREQ(value, back);
   }
+}
+
+TEST_F(EditorWithEngine, OptionsWrittenByOneRunAreReadByTheNext) {
+  DeleteFileA(Profile().c_str());
+  // First run: the defaults are written at exit.
+  EXPECT_EQ(0, RunAndClose("", [](HWND) {}));
+  // Change some options as a user's earlier run would have left them.
+  WritePrivateProfileStringA("QX Misc Options", "TabSize", "7", Profile().c_str());
+  WritePrivateProfileStringA("QX Misc Options", "AutoIndent", "false", Profile().c_str());
+  WritePrivateProfileStringA("QX Misc Options", "HeaderFormat", "\"  &f  \"", Profile().c_str());
+  WritePrivateProfileStringA("QX Compile Options", "RequireDim", "0", Profile().c_str());
+  EXPECT_EQ(0, RunAndClose("", [](HWND) {}));
+  char value[64] = {};
+  auto raw = [&](const char* section, const char* key) {
+    // Read the stored text itself, quotes included.
+    std::string file = wintest::ReadFile(Profile());
+    std::string needle = std::string(key) + "=";
+    size_t at = file.find(needle);
+    if (at == std::string::npos) return std::string("absent");
+    size_t end = file.find_first_of("\r\n", at);
+    (void)section;
+    return file.substr(at + needle.size(), end - at - needle.size());
+  };
+  (void)value;
+  EXPECT_EQ("7", raw("QX Misc Options", "TabSize"));
+  EXPECT_EQ("FALSE", raw("QX Misc Options", "AutoIndent"));
+  EXPECT_EQ("\"  &f  \"", raw("QX Misc Options", "HeaderFormat")) << "blanks kept inside quotes";
+  EXPECT_EQ("0", raw("QX Compile Options", "RequireDim"));
 }
 
 TEST_F(EditorWithEngine, ExitWritesTheViewAndDocumentOptions) {
