@@ -3,7 +3,8 @@
 # Needs QX_BUILD_DIR (the win32 build tree).
 export WINEPREFIX="${WINEPREFIX_OVERRIDE:-$QX_BUILD_DIR/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# QX_DLLOVERRIDES adds a test's own overrides (CTest's environment lists cannot carry ';').
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}${QX_DLLOVERRIDES:+;$QX_DLLOVERRIDES}"
 export WINEARCH=win32
 
 qx_wine_prefix() {

@@ -43,6 +43,18 @@ void SetVersionSource(VersionSource source) {
   g_versionSource = source != nullptr ? source : &GetVersion;
 }
 
+int RunEditor(const char* commandLine) {
+  try {
+    CQxeditApp& app = QxeditApp();
+    if (!app.InitEditor(commandLine ? commandLine : "")) return 0;
+    if (app.MainWnd()) SetForegroundWindow(app.MainWnd()->m_hWnd);
+    app.Run();
+  } catch (...) {
+    // Nothing may unwind into the host.
+  }
+  return 0;
+}
+
 CQxeditApp& QxeditApp() {
   static CQxeditApp app;
   return app;

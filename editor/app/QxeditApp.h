@@ -65,6 +65,10 @@ extern int newShell;
 extern UINT WM_QXEDIT;
 extern UINT WM_QX2;
 
+// What _qxEditorRun does: initialise, run the message loop until the main
+// window is gone, return 0. Never throws.
+int RunEditor(const char* commandLine);
+
 // Where the Windows version comes from; tests replace it to take the old-shell path.
 using VersionSource = DWORD(WINAPI*)();
 void SetVersionSource(VersionSource source);

@@ -18,13 +18,5 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 // Exported as "_qxEditorRun" (see qxe220ex.def): the host passes its command
 // line; the call returns when the user has closed the editor. Always 0.
 extern "C" int __cdecl qxEditorRun(const char* commandLine) {
-  try {
-    CQxeditApp& app = QxeditApp();
-    if (!app.InitEditor(commandLine ? commandLine : "")) return 0;
-    if (app.MainWnd()) SetForegroundWindow(app.MainWnd()->m_hWnd);
-    app.Run();
-  } catch (...) {
-    // Nothing may unwind into the host.
-  }
-  return 0;
+  return RunEditor(commandLine);
 }

@@ -1,0 +1,95 @@
+// The editor linked into the test program, with the Windows version replaced:
+// on an old shell it uses the 3-D control library (a recording stand-in here)
+// and the old status-bar font; on a new shell it leaves the library alone.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "editor/app/QxeditApp.h"
+#include "fw/Strings.h"
+#include "tests/win32/WinTestUtil.h"
+
+namespace {
+
+DWORD WINAPI OldShellVersion() {
+  return 0x0003;
+}  // major 3
+DWORD WINAPI NewShellVersion() {
+  return 0x0004;
+}  // major 4
+
+class EditorShell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fw::SetResourceInstance(GetModuleHandleA(nullptr));
+    QxeditApp().SetInstance(GetModuleHandleA(nullptr));
+    log = wintest::TempPath("ctl3d");
+    SetEnvironmentVariableA("QX_CTL3D_LOG", log.c_str());
+  }
+  void TearDown() override {
+    SetVersionSource(nullptr);
+    DeleteFileA(log.c_str());
+  }
+
+  // Runs the editor and closes its main window once `inspect` has seen it.
+  void RunAndClose(const std::function<void(HWND)>& inspect) {
+    DWORD thread = GetCurrentThreadId();
+    std::atomic<bool> stop{false};
+    bool seen = false;
+    std::thread watcher([&] {
+      for (int i = 0; i < 500 && !stop; ++i) {
+        for (HWND h : wintest::ThreadWindows(thread)) {
+          if (IsWindowVisible(h) && GetMenu(h)) {
+            seen = true;
+            inspect(h);
+            PostMessageA(h, WM_CLOSE, 0, 0);
+            return;
+          }
+        }
+        Sleep(20);
+      }
+    });
+    EXPECT_EQ(0, RunEditor("-!9"));
+    stop = true;
+    watcher.join();
+    EXPECT_TRUE(seen);
+  }
+
+  static std::string StatusFontFace(HWND frame) {
+    HWND status = GetDlgItem(frame, 59393);
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0));
+    LOGFONTA lf{};
+    if (!font || !GetObjectA(font, sizeof lf, &lf)) return std::string();
+    return lf.lfFaceName;
+  }
+
+  std::string log;
+};
+
+TEST_F(EditorShell, OldShellRegistersSubclassesAndUnregistersThe3DLibrary) {
+  SetVersionSource(OldShellVersion);
+  std::string face;
+  RunAndClose([&](HWND frame) { face = StatusFontFace(frame); });
+  std::string me = std::to_string(reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr)));
+  EXPECT_EQ("Ctl3dRegister " + me + "\nCtl3dAutoSubclass " + me + "\nCtl3dUnregister " + me + "\n",
+            wintest::ReadFile(log));
+  EXPECT_EQ("MS Sans Serif", face);
+}
+
+TEST_F(EditorShell, NewShellLeavesThe3DLibraryAlone) {
+  SetVersionSource(NewShellVersion);
+  RunAndClose([](HWND) {});
+  EXPECT_EQ("", wintest::ReadFile(log));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
