@@ -419,6 +419,8 @@ class Runner {
         if (ms < 0) Fail(kErrIllegalCall);
         while (ms > 0) {
           if (in_.stopRequested_.load()) throw StopSignal();
+          // Each slice counts towards a statement budget, so that a budgeted run ends.
+          if (opt_.maxStatements && ++statements_ > opt_.maxStatements) Fail(kErrStatementLimit);
           int slice = static_cast<int>(std::min<int64_t>(ms, 50));
           if (host_) host_->Sleep(slice);
           ms -= slice;

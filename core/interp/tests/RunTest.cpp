@@ -310,6 +310,21 @@ TEST(RunHost, RuntimeErrorInIncludedModuleNamesIt) {
   EXPECT_EQ("lib", r.error.moduleName);
 }
 
+TEST(RunHost, StatementBudgetEndsLoopsAndLongSleeps) {
+  for (const char* body : {"Do\nLoop", "Sleep 2000000000"}) {
+    CompileResult c = Compile(InMain(body), "t", {}, nullptr);
+    ASSERT_TRUE(c.ok());
+    RecordingHost host;
+    Interpreter in(c.program, &host);
+    RunOptions opt;
+    opt.maxStatements = 1000;
+    RunResult r = in.Run(opt);
+    ASSERT_EQ(RunResult::Failed, r.status) << body;
+    EXPECT_EQ(kErrStatementLimit, r.error.number) << body;
+    EXPECT_LT(host.slept, 1000 * 50 + 1) << body;
+  }
+}
+
 TEST(RunHost, StringsBeyondTheLimitAreAnError) {
   CompileResult c = Compile(InMain("s = \"ab\"\nDo\n  s = s & s\nLoop"), "t", {}, nullptr);
   ASSERT_TRUE(c.ok());
