@@ -152,6 +152,11 @@ class Runner {
     storageUsed_ += n;
     if (counter) *counter += n;
     if (storageUsed_ > kMaxRunStorage) Fail(kErrOutOfMemory);
+    // Setting up storage is work too: every 1024 values count as a statement of the budget.
+    uint64_t before = allocated_ / 1024;
+    allocated_ += static_cast<uint64_t>(n);
+    statements_ += allocated_ / 1024 - before;
+    if (opt_.maxStatements && statements_ > opt_.maxStatements) Fail(kErrStatementLimit);
   }
 
   Value MakeScalar(const TypeRef& t, int64_t* counter) {
@@ -789,6 +794,7 @@ class Runner {
   uint32_t lastSerial_ = 0;
   int lastModule_ = 0;
   uint64_t statements_ = 0;
+  uint64_t allocated_ = 0;  // values of storage set up during the run
   uintptr_t stackBase_ = 0;
   int64_t storageUsed_ = 0;
   std::string pending_;  // Print output not yet ended by a line end

@@ -92,8 +92,9 @@ struct RunOptions {
   bool startPaused = false;           // stop before the first line of Sub Main
   int maxCallDepth = 200;             // deeper calls end the run with "Out of stack space"
   size_t maxStackBytes = 384 * 1024;  // likewise when the native stack grows beyond this
-  uint64_t maxStatements = 0;         // 0 = no limit; else the run ends with an error past it (each
-                                      // 50 ms slice of a Sleep counts as a statement)
+  // 0 = no limit; else the run ends with an error past this many statements (each 50 ms
+  // slice of a Sleep and each 1024 values of storage set up count as a statement).
+  uint64_t maxStatements = 0;
   size_t maxStringLength = kMaxStringLength;  // longer strings are "Out of string space"
 };
 

@@ -311,8 +311,10 @@ TEST(RunHost, RuntimeErrorInIncludedModuleNamesIt) {
 }
 
 TEST(RunHost, StatementBudgetEndsLoopsAndLongSleeps) {
-  for (const char* body : {"Do\nLoop", "Sleep 2000000000"}) {
-    CompileResult c = Compile(InMain(body), "t", {}, nullptr);
+  for (const char* body : {"Do\nLoop", "Sleep 2000000000", "Do\nBig\nLoop"}) {
+    CompileResult c =
+        Compile(InMain(body) + "Sub Big\nDim a(1 To 200, 1 To 1000) As Integer\nEnd Sub\n", "t", {},
+                nullptr);
     ASSERT_TRUE(c.ok());
     RecordingHost host;
     Interpreter in(c.program, &host);
