@@ -14,6 +14,9 @@ cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmak
 cmake --build "$build" -j2 --target ledit_marks_demo
 
 export QX_BUILD_DIR="$build"
+# A Wine prefix of its own: the clean-up below stops every Wine process of the
+# prefix, which must not touch a benchmark or test running beside it.
+export WINEPREFIX_OVERRIDE="$build/wineprefix-screenshot"
 . "$root/scripts/wine-env.sh"
 qx_wine_prefix
 # Always a display of our own, so nothing else is in the picture.

@@ -4,6 +4,8 @@
 //   - paging from the top to the bottom with Page Down, painting after each key;
 //   - typing characters at the end of the text, painting after each one.
 // Each figure is the median of several runs; the ratios are ledit / EDIT.
+// Typing is also timed in a short text (the corpus's first lines), which shows
+// how each control's cost per character grows with the length of the text.
 // Usage: ledit_display_bench CORPUS [REPEATS]
 #include <windows.h>
 
@@ -24,6 +26,7 @@ namespace {
 constexpr int kClientWidth = 800, kClientHeight = 600;
 constexpr int kTypedBlocks = 40, kTypedBlockLength = 50;  // 2 000 characters per run
 constexpr int kMaxPages = 200000;                         // safety stop
+constexpr int kShortLines = 100;                          // the short text
 
 LARGE_INTEGER g_frequency;
 
@@ -66,6 +69,30 @@ std::string ReadFile(const char* path) {
   while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
   std::fclose(f);
   return out;
+}
+
+// The share of the window's client area waiting to be painted (its update
+// region), from 0 to 1.
+double InvalidShare(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  const double whole = double(client.right) * double(client.bottom);
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  double area = 0;
+  const int kind = GetUpdateRgn(hwnd, region, FALSE);
+  if (kind != NULLREGION && kind != ERROR) {
+    const DWORD size = GetRegionData(region, 0, nullptr);
+    std::vector<char> bytes(size);
+    RGNDATA* data = reinterpret_cast<RGNDATA*>(bytes.data());
+    if (size && GetRegionData(region, size, data)) {
+      const RECT* r = reinterpret_cast<const RECT*>(data->Buffer);
+      for (DWORD i = 0; i < data->rdh.nCount; ++i) {
+        area += double(r[i].right - r[i].left) * double(r[i].bottom - r[i].top);
+      }
+    }
+  }
+  DeleteObject(region);
+  return whole > 0 ? area / whole : 0;
 }
 
 struct View {
@@ -167,8 +194,9 @@ PageRun PageDownToBottom(Control& c) {
 // Ctrl+End, then kTypedBlocks blocks of kTypedBlockLength characters typed
 // at the end of the last line, each block removed again (not timed) so the
 // line stays within the window's width and the text is the same for every
-// run. Returns microseconds per typed character.
-double TypeAtEnd(Control& c) {
+// run. Returns microseconds per typed character; adds to *invalid the share
+// of the window each character left to be painted.
+double TypeAtEnd(Control& c, double* invalid = nullptr) {
   static const char kPattern[] = "lineTotal = lineTotal + Len(buffer$) ' typed ";
   c.Key(VK_END, true);
   c.Paint();
@@ -180,8 +208,11 @@ double TypeAtEnd(Control& c) {
       const char ch = kPattern[(b * kTypedBlockLength + i) % (sizeof kPattern - 1)];
       const double t0 = Seconds();
       SendMessageA(c.Hwnd(), WM_CHAR, static_cast<unsigned char>(ch), 1);
+      const double t1 = Seconds();
+      if (invalid) *invalid += InvalidShare(c.Hwnd());  // not timed
+      const double t2 = Seconds();
       c.Paint();
-      spent += Seconds() - t0;
+      spent += (t1 - t0) + (Seconds() - t2);
       ++typed;
     }
     c.TrimLastLine(keep);
@@ -190,7 +221,11 @@ double TypeAtEnd(Control& c) {
   return spent * 1e6 / typed;
 }
 
+// Out-of-room notifications (EN_ERRSPACE) from either control.
+int g_errSpace = 0;
+
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_COMMAND && HIWORD(wp) == EN_ERRSPACE) ++g_errSpace;
   return DefWindowProcA(hwnd, msg, wp, lp);
 }
 
@@ -201,7 +236,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: ledit_display_bench CORPUS [REPEATS]\n");
     return 2;
   }
-  const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const std::string text = ReadFile(argv[1]);
   if (text.empty()) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
@@ -274,7 +309,14 @@ int main(int argc, char** argv) {
   std::printf("corpus: %zu bytes, %zu line ends; %d runs of each measurement\n", text.size(),
               newlines, repeats);
 
-  double pageMs[2], typeUs[2];
+  size_t shortEnd = 0;
+  for (int n = 0; n < kShortLines && shortEnd < text.size(); ++n) {
+    const size_t lf = text.find('\n', shortEnd);
+    shortEnd = lf == std::string::npos ? text.size() : lf + 1;
+  }
+  const std::string shortText = text.substr(0, shortEnd);
+
+  double pageMs[2], typeUs[2], shortUs[2];
   int pages[2];
   for (int k = 0; k < 2; ++k) {
     Control& c = controls[k];
@@ -289,6 +331,7 @@ int main(int argc, char** argv) {
                 c.LineCount(), loadMs);
 
     std::vector<double> ms, us;
+    double invalid = 0;
     for (int r = 0; r < repeats; ++r) {
       PageRun run = PageDownToBottom(c);
       ms.push_back(run.ms);
@@ -300,14 +343,24 @@ int main(int argc, char** argv) {
           run.end.topLine);
     }
     for (int r = 0; r < repeats; ++r) {
-      us.push_back(TypeAtEnd(c));
+      us.push_back(TypeAtEnd(c, &invalid));
       std::printf("  typing run %d: %d chars, %.1f us/char\n", r + 1,
                   kTypedBlocks * kTypedBlockLength, us.back());
     }
     pageMs[k] = Median(ms);
     typeUs[k] = Median(us);
+    std::printf("  each typed char left %.2f%% of the window to be painted (mean)\n",
+                100.0 * invalid / (double(repeats) * kTypedBlocks * kTypedBlockLength));
     std::printf("  last line after the typing runs: %ld chars (text restored), %ld lines\n",
                 c.LastLineLength(), c.LineCount());
+    std::printf("  EN_ERRSPACE notifications so far: %d\n", g_errSpace);
+
+    c.Load(shortText);
+    c.Paint();
+    std::vector<double> shortRuns;
+    for (int r = 0; r < repeats; ++r) shortRuns.push_back(TypeAtEnd(c));
+    shortUs[k] = Median(shortRuns);
+    std::printf("  typing in a %ld-line text: %.1f us/char (median)\n", c.LineCount(), shortUs[k]);
   }
 
   std::printf("\nmedians              %14s %14s %10s\n", "ledit", "EDIT", "ledit/EDIT");
@@ -319,6 +372,10 @@ int main(int argc, char** argv) {
               (pageMs[0] / std::max(1, pages[0])) / (pageMs[1] / std::max(1, pages[1])));
   std::printf("typing, per char    %11.1f us %11.1f us %10.3f\n", typeUs[0], typeUs[1],
               typeUs[0] / typeUs[1]);
+  std::printf("typing, short text  %11.1f us %11.1f us %10.3f\n", shortUs[0], shortUs[1],
+              shortUs[0] / shortUs[1]);
+  std::printf("typing, long/short  %14.2f %14.2f\n", typeUs[0] / shortUs[0],
+              typeUs[1] / shortUs[1]);
 
   DestroyWindow(frame);
   DeleteObject(font);
