@@ -85,6 +85,15 @@ bool CQxeditFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     app.m_nCmdShow = SW_SHOWDEFAULT;
     return true;
   }
+  // A stored placement must give a window the user can see: a hidden or
+  // unknown show command opens normally, and an empty rectangle gets the default.
+  if (pos.width <= 0 || pos.height <= 0) {
+    cs.x = cs.y = cs.cx = cs.cy = CW_USEDEFAULT;
+    app.m_nCmdShow = SW_SHOWDEFAULT;
+    return true;
+  }
+  if (pos.showCommand <= SW_HIDE || pos.showCommand > SW_FORCEMINIMIZE)
+    pos.showCommand = SW_SHOWNORMAL;
   showCommand = app.m_nCmdShow == SW_SHOWMINIMIZED ? SW_SHOWMINIMIZED : pos.showCommand;
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;

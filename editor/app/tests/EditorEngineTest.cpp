@@ -185,6 +185,28 @@ TEST_F(EditorWithEngine, OptionsWrittenByOneRunAreReadByTheNext) {
   EXPECT_EQ("0", raw("QX Compile Options", "RequireDim"));
 }
 
+TEST_F(EditorWithEngine, GarbageSettingsAndAHugeFileNameStartCleanly) {
+  const char* keys[][2] = {
+      {"QX Misc Options", "SizePos"},       {"QX Misc Options", "Font"},
+      {"QX Misc Options", "TabSize"},       {"QX Misc Options", "AutoIndent"},
+      {"QX Misc Options", "HeaderFormat"},  {"QX Misc Options", "QX Editor Colors"},
+      {"QX Misc Options", "WatchEnabled"},  {"QX Misc Options", "DefaultAuthor"},
+      {"QX Compile Options", "RequireDim"}, {"Recent File List", "File1"}};
+  const std::string garbage = "\"-99999999999999,,\x01\xff,\"\"\",abc" + std::string(300, 'z');
+  for (auto& k : keys) WritePrivateProfileStringA(k[0], k[1], garbage.c_str(), Profile().c_str());
+  DeleteFileA(ui_->c_str());
+  std::string huge = " -F\"" + std::string(10000, 'n') + ".qxs\"";
+  bool visible = false;
+  EXPECT_EQ(0, RunAndClose(huge, [&](HWND frame) { visible = IsWindowVisible(frame) != 0; }));
+  EXPECT_TRUE(visible);
+  // The name is longer than any path: the open fails with a message, the editor goes on.
+  std::string asked = wintest::ReadFile(*ui_);
+  EXPECT_TRUE(asked.find("Failed to open document.") != std::string::npos ||
+              asked.find("Cannot find this file") != std::string::npos)
+      << asked;
+  DeleteFileA(Profile().c_str());
+}
+
 TEST_F(EditorWithEngine, ExitWritesTheViewAndDocumentOptions) {
   DeleteFileA(Profile().c_str());
   EXPECT_EQ(0, RunAndClose("", [](HWND) {}));
