@@ -193,4 +193,16 @@ void CStatusBar::UpdateCmdUI(CFrameWnd* target) {
   }
 }
 
+HFONT CreateStatusBarFont(bool newShell) {
+  if (newShell) {
+    NONCLIENTMETRICSA metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+      return CreateFontIndirectA(&metrics.lfStatusFont);
+    return nullptr;
+  }
+  return CreateFontA(8, 0, 0, 0, 300, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS,
+                     "MS Sans Serif");
+}
+
 }  // namespace fw

@@ -75,4 +75,9 @@ class CStatusBar : public CControlBar {
   HFONT m_font = nullptr;
 };
 
+// The status bar's font: the system's status font on a new shell, else
+// "MS Sans Serif" 8 pixels high, weight 300, variable pitch, Swiss family.
+// The caller deletes it.
+HFONT CreateStatusBarFont(bool newShell);
+
 }  // namespace fw

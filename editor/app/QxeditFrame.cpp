@@ -119,15 +119,7 @@ int CQxeditFrame::OnCreate(CREATESTRUCTA* cs) {
     return -1;
   SetWindowTextA(m_toolBar.m_hWnd, fw::LoadStr(IDS_TOOLBAR_NAME).c_str());
   if (!m_statusBarPanes.Create(this, AFX_IDW_STATUS_BAR)) return -1;
-  if (newShell) {
-    NONCLIENTMETRICSA metrics{};
-    metrics.cbSize = sizeof metrics;
-    if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-      m_statusFont = CreateFontIndirectA(&metrics.lfStatusFont);
-  } else {
-    m_statusFont = CreateFontA(8, 0, 0, 0, 300, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
-                               VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
-  }
+  m_statusFont = fw::CreateStatusBarFont(newShell != 0);
   if (m_statusFont) m_statusBarPanes.SetFont(m_statusFont);
   if (!m_statusBarPanes.SetIndicators(kIndicators, 4)) return -1;
   m_statusBarPanes.SetPaneStretch(0, 100);

@@ -1,6 +1,7 @@
 #include "tests/win32/WinTestUtil.h"
 
 #include <atomic>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 
@@ -103,6 +104,31 @@ bool RunOnThread(const std::function<void()>& work, DWORD timeoutMs) {
   bool ok = WaitForSingleObject(thread, timeoutMs) == WAIT_OBJECT_0;
   CloseHandle(thread);
   return ok;
+}
+
+int RunWithMainWindow(const std::function<int()>& run, const std::function<void(HWND)>& inspect,
+                      bool* seen) {
+  DWORD thread = GetCurrentThreadId();
+  std::atomic<bool> stop{false};
+  std::atomic<bool> found{false};
+  std::thread watcher([&] {
+    for (int i = 0; i < 500 && !stop; ++i) {
+      for (HWND h : ThreadWindows(thread)) {
+        if (IsWindowVisible(h) && GetMenu(h)) {
+          found = true;
+          if (inspect) inspect(h);
+          PostMessageA(h, WM_CLOSE, 0, 0);
+          return;
+        }
+      }
+      Sleep(20);
+    }
+  });
+  int result = run();
+  stop = true;
+  watcher.join();
+  if (seen) *seen = found;
+  return result;
 }
 
 ProcessResult RunProgram(const std::string& commandLine,

@@ -26,6 +26,13 @@ bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs);
 // Runs `work` on a new thread and waits for it; the thread gets `timeoutMs`.
 bool RunOnThread(const std::function<void()>& work, DWORD timeoutMs);
 
+// Calls `run` on this thread (it runs a program's message loop, such as
+// _qxEditorRun); meanwhile a watcher waits for this thread's visible main
+// window (one with a menu), hands it to `inspect` and posts WM_CLOSE to it.
+// Returns run's result; *seen tells whether the window appeared.
+int RunWithMainWindow(const std::function<int()>& run, const std::function<void(HWND)>& inspect,
+                      bool* seen);
+
 struct ProcessResult {
   bool started = false;
   bool finished = false;

@@ -48,27 +48,10 @@ class EditorWithEngine : public ::testing::Test {
   }
 
   int RunAndClose(const std::string& extra, const std::function<void(HWND)>& inspect) {
-    DWORD thread = GetCurrentThreadId();
-    std::atomic<bool> stop{false};
-    bool found = false;
-    std::thread watcher([&] {
-      for (int i = 0; i < 500 && !stop.load(); ++i) {
-        for (HWND h : wintest::ThreadWindows(thread)) {
-          if (IsWindowVisible(h) && GetMenu(h)) {
-            found = true;
-            inspect(h);
-            PostMessageA(h, WM_CLOSE, 0, 0);
-            return;
-          }
-        }
-        Sleep(20);
-      }
-    });
     std::string line = "-!" + std::to_string(handle_) + extra;
-    int result = run_(line.c_str());
-    stop = true;
-    watcher.join();
-    EXPECT_TRUE(found) << "no main window for " << line;
+    bool seen = false;
+    int result = wintest::RunWithMainWindow([&] { return run_(line.c_str()); }, inspect, &seen);
+    EXPECT_TRUE(seen) << "no main window for " << line;
     return result;
   }
 

@@ -38,25 +38,8 @@ class EditorShell : public ::testing::Test {
 
   // Runs the editor and closes its main window once `inspect` has seen it.
   void RunAndClose(const std::function<void(HWND)>& inspect) {
-    DWORD thread = GetCurrentThreadId();
-    std::atomic<bool> stop{false};
     bool seen = false;
-    std::thread watcher([&] {
-      for (int i = 0; i < 500 && !stop; ++i) {
-        for (HWND h : wintest::ThreadWindows(thread)) {
-          if (IsWindowVisible(h) && GetMenu(h)) {
-            seen = true;
-            inspect(h);
-            PostMessageA(h, WM_CLOSE, 0, 0);
-            return;
-          }
-        }
-        Sleep(20);
-      }
-    });
-    EXPECT_EQ(0, RunEditor("-!9"));
-    stop = true;
-    watcher.join();
+    EXPECT_EQ(0, wintest::RunWithMainWindow([] { return RunEditor("-!9"); }, inspect, &seen));
     EXPECT_TRUE(seen);
   }
 

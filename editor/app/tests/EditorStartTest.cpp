@@ -33,26 +33,9 @@ class EditorStart : public ::testing::Test {
   // Calls _qxEditorRun on this thread while a watcher thread waits for the main
   // window, hands it to `inspect`, and closes it.
   int RunAndClose(const char* commandLine, const std::function<void(HWND)>& inspect) {
-    DWORD thread = GetCurrentThreadId();
-    std::atomic<bool> stop{false};
-    HWND found = nullptr;
-    std::thread watcher([&] {
-      for (int i = 0; i < 500 && !stop.load(); ++i) {
-        for (HWND h : wintest::ThreadWindows(thread)) {
-          if (IsWindowVisible(h) && GetMenu(h)) {
-            found = h;
-            inspect(h);
-            PostMessageA(h, WM_CLOSE, 0, 0);
-            return;
-          }
-        }
-        Sleep(20);
-      }
-    });
-    int result = run_(commandLine);
-    stop = true;
-    watcher.join();
-    EXPECT_NE(nullptr, found) << "no main window appeared";
+    bool seen = false;
+    int result = wintest::RunWithMainWindow([&] { return run_(commandLine); }, inspect, &seen);
+    EXPECT_TRUE(seen) << "no main window appeared";
     return result;
   }
 
