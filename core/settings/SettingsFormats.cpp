@@ -218,41 +218,6 @@ std::string CutDefaultAuthor(const std::string& author) {
   return text;
 }
 
-EditorColours DefaultEditorColours() {
-  EditorColours colours = {{8, 0, 0, 0, 2}, {0, 8, 3, 2, 0}};
-  return colours;
-}
-
-void ParseEditorColours(const std::optional<std::string>& value, EditorColours* colours) {
-  if (colours == nullptr || !value) return;
-  const std::string s = AsCString(*value);
-  if (s.empty()) return;
-  size_t pos = 0;
-  for (int role = 0; role < kColourRoles; ++role) {
-    if (pos >= s.size()) break;
-    bool digits = false;
-    const int32_t foreground = ReadDecimal(s, &pos, &digits);
-    SkipPastComma(s, &pos);
-    const int32_t background = ReadDecimal(s, &pos, &digits);  // 0 when missing
-    SkipPastComma(s, &pos);
-    colours->foreground[role] =
-        static_cast<uint8_t>(foreground >= 0 && foreground < kPaletteSize ? foreground : 8);
-    if (background >= 0 && background < kPaletteSize) {
-      colours->background[role] = static_cast<uint8_t>(background);
-    }
-  }
-}
-
-std::string FormatEditorColours(const EditorColours& colours) {
-  std::string text;
-  for (int role = 0; role < kColourRoles; ++role) {
-    if (role > 0) text += ",";
-    text +=
-        std::to_string(colours.foreground[role]) + "," + std::to_string(colours.background[role]);
-  }
-  return text;
-}
-
 std::string RecentFileKey(int number) {
   if (number < 1 || number > kRecentFileCount) return std::string();
   return "File" + std::to_string(number);

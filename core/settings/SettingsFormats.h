@@ -116,25 +116,8 @@ std::string ParseFooterFormat(const std::optional<std::string>& value);
 constexpr size_t kDefaultAuthorMax = 44;
 std::string CutDefaultAuthor(const std::string& author);
 
-// ---------------------------------------------------------------------------
-// Editor colours: ten numbers, foreground and background of roles 0 to 4
-// ---------------------------------------------------------------------------
-
-constexpr int kColourRoles = 5;
-constexpr int kPaletteSize = 16;
-struct EditorColours {
-  uint8_t foreground[kColourRoles];
-  uint8_t background[kColourRoles];
-};
-EditorColours DefaultEditorColours();  // 8,0, 0,8, 0,3, 0,2, 2,0
-// Reads into *colours, which holds the values to keep: an absent or empty
-// value keeps them all; otherwise each number is read as in ParseSizePos and
-// the reader skips past the next comma, until the string ends (later roles
-// keep their values; a background missing after its foreground reads as 0).
-// A foreground outside 0..15 becomes 8; a background outside 0..15 keeps the
-// role's previous background.
-void ParseEditorColours(const std::optional<std::string>& value, EditorColours* colours);
-std::string FormatEditorColours(const EditorColours& colours);
+// The editor colours ("QX Editor Colors", ten numbers) are read and written
+// by the colour table itself: core/ledit/Colours.h.
 
 // ---------------------------------------------------------------------------
 // Recent files

@@ -25,13 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FontSpec again;
     if (!ParseFont(FormatFont(font), &again) || !(again == font)) abort();
   }
-  EditorColours colours = DefaultEditorColours();
-  ParseEditorColours(value, &colours);
-  for (int role = 0; role < kColourRoles; ++role) {
-    if (colours.foreground[role] >= kPaletteSize || colours.background[role] >= kPaletteSize) {
-      abort();
-    }
-  }
   if (CutDefaultAuthor(value).size() > kDefaultAuthorMax) abort();
   UnquoteProfileValue(value);
   return 0;

@@ -236,38 +236,6 @@ TEST(Texts, DefaultAuthorKeepsAtMostFortyFourCharacters) {
   EXPECT_EQ(CutDefaultAuthor(std::string("ab\0cd", 5)), "ab");
 }
 
-TEST(Colours, DefaultsAreWrittenAsTenNumbers) {
-  EXPECT_EQ(FormatEditorColours(DefaultEditorColours()), "8,0,0,8,0,3,0,2,2,0");
-}
-
-std::string ColoursText(const Opt& value) {
-  EditorColours colours = DefaultEditorColours();
-  ParseEditorColours(value, &colours);
-  return FormatEditorColours(colours);
-}
-
-TEST(Colours, ReadingKeepsWhatIsMissingAndMendsWhatIsOutOfRange) {
-  struct Case {
-    Opt value;
-    const char* expected;
-  } cases[] = {
-      {std::nullopt, "8,0,0,8,0,3,0,2,2,0"},
-      {"", "8,0,0,8,0,3,0,2,2,0"},
-      {"1,2,3,4,5,6,7,8,9,10", "1,2,3,4,5,6,7,8,9,10"},
-      {"1,2,3", "1,2,3,0,0,3,0,2,2,0"},  // role 1's background missing: 0
-      {"1,2", "1,2,0,8,0,3,0,2,2,0"},
-      {"99,1,-1,2", "8,1,8,2,0,3,0,2,2,0"},  // foregrounds outside 0..15 become 8
-      {"1,99,2,-5", "1,0,2,8,0,3,0,2,2,0"},  // backgrounds outside keep theirs
-      {" 15 , 14 ,x,3", "15,14,0,3,0,3,0,2,2,0"},
-      {"xyz", "0,0,0,8,0,3,0,2,2,0"},
-      {"1,2,3,4,5,6,7,8,9,10,11,12", "1,2,3,4,5,6,7,8,9,10"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ColoursText(c.value), c.expected) << (c.value ? *c.value : "<absent>");
-  }
-  ParseEditorColours(std::string("1,2"), nullptr);  // no target: nothing happens
-}
-
 TEST(RecentFiles, KeysFileOneToFour) {
   EXPECT_EQ(RecentFileKey(1), "File1");
   EXPECT_EQ(RecentFileKey(4), "File4");

@@ -184,15 +184,9 @@ TEST(SettingsStore, GarbageInEveryKeyGivesDefinedValues) {
           EXPECT_EQ(ok, value.rfind("-13,", 0) == 0) << value;
           break;
         }
-        case ValueKind::kColours: {
-          EditorColours colours = DefaultEditorColours();
-          ParseEditorColours(read, &colours);
-          for (int role = 0; role < kColourRoles; ++role) {
-            EXPECT_LT(colours.foreground[role], kPaletteSize) << value;
-            EXPECT_LT(colours.background[role], kPaletteSize) << value;
-          }
+        case ValueKind::kColours:
+          // Read by the colour table (core/ledit), whose tests cover such values.
           break;
-        }
       }
     }
   }
