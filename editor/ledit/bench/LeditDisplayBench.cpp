@@ -3,7 +3,9 @@
 // fixed font and the same text (a file named on the command line):
 //   - paging from the top to the bottom with Page Down, painting after each key;
 //   - typing characters at the end of the text, painting after each one.
-// Each figure is the median of several runs; the ratios are ledit / EDIT.
+// Each figure is the median of several runs (wall clock, with the thread's CPU
+// time beside it); the ratios are ledit / EDIT. The typing figures of the
+// CPU time cover the whole run, including the untimed removal of each block.
 // Typing is also timed in a short text (the corpus's first lines), which shows
 // how each control's cost per character grows with the length of the text.
 // Usage: ledit_display_bench CORPUS [REPEATS]
@@ -34,6 +36,18 @@ double Seconds() {
   LARGE_INTEGER now;
   QueryPerformanceCounter(&now);
   return double(now.QuadPart) / double(g_frequency.QuadPart);
+}
+
+// CPU time of this thread (user and kernel): less disturbed than the clock by
+// other work on the machine, but blind to what the Wine server and the X
+// server do for the program.
+double ThreadCpuSeconds() {
+  FILETIME created, exited, kernel, user;
+  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
+  auto value = [](const FILETIME& t) {
+    return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
+  };
+  return value(kernel) + value(user);
 }
 
 void Pump() {
@@ -316,7 +330,7 @@ int main(int argc, char** argv) {
   }
   const std::string shortText = text.substr(0, shortEnd);
 
-  double pageMs[2], typeUs[2], shortUs[2];
+  double pageMs[2], typeUs[2], shortUs[2], pageCpuMs[2], typeCpuUs[2];
   int pages[2];
   for (int k = 0; k < 2; ++k) {
     Control& c = controls[k];
@@ -330,25 +344,31 @@ int main(int argc, char** argv) {
     std::printf("\n%s: loaded %ld lines in %.1f ms (one load, for information)\n", c.Name(),
                 c.LineCount(), loadMs);
 
-    std::vector<double> ms, us;
+    std::vector<double> ms, us, cpuMs, cpuUs;
     double invalid = 0;
     for (int r = 0; r < repeats; ++r) {
+      const double cpu0 = ThreadCpuSeconds();
       PageRun run = PageDownToBottom(c);
+      cpuMs.push_back((ThreadCpuSeconds() - cpu0) * 1e3);
       ms.push_back(run.ms);
       pages[k] = run.pages;
       std::printf(
-          "  page down run %d: %d pages, %.1f ms (%.3f ms/page), ends with caret line %ld, "
-          "top line %ld\n",
-          r + 1, run.pages, run.ms, run.pages ? run.ms / run.pages : 0.0, run.end.caretLine,
-          run.end.topLine);
+          "  page down run %d: %d pages, %.1f ms (%.3f ms/page; thread CPU %.1f ms), ends with "
+          "caret line %ld, top line %ld\n",
+          r + 1, run.pages, run.ms, run.pages ? run.ms / run.pages : 0.0, cpuMs.back(),
+          run.end.caretLine, run.end.topLine);
     }
     for (int r = 0; r < repeats; ++r) {
+      const double cpu0 = ThreadCpuSeconds();
       us.push_back(TypeAtEnd(c, &invalid));
-      std::printf("  typing run %d: %d chars, %.1f us/char\n", r + 1,
-                  kTypedBlocks * kTypedBlockLength, us.back());
+      cpuUs.push_back((ThreadCpuSeconds() - cpu0) * 1e6 / (kTypedBlocks * kTypedBlockLength));
+      std::printf("  typing run %d: %d chars, %.1f us/char (thread CPU %.1f us/char)\n", r + 1,
+                  kTypedBlocks * kTypedBlockLength, us.back(), cpuUs.back());
     }
     pageMs[k] = Median(ms);
     typeUs[k] = Median(us);
+    pageCpuMs[k] = Median(cpuMs);
+    typeCpuUs[k] = Median(cpuUs);
     std::printf("  each typed char left %.2f%% of the window to be painted (mean)\n",
                 100.0 * invalid / (double(repeats) * kTypedBlocks * kTypedBlockLength));
     std::printf("  last line after the typing runs: %ld chars (text restored), %ld lines\n",
@@ -366,12 +386,16 @@ int main(int argc, char** argv) {
   std::printf("\nmedians              %14s %14s %10s\n", "ledit", "EDIT", "ledit/EDIT");
   std::printf("page down, full     %11.1f ms %11.1f ms %10.3f\n", pageMs[0], pageMs[1],
               pageMs[0] / pageMs[1]);
+  std::printf("  thread CPU        %11.1f ms %11.1f ms %10.3f\n", pageCpuMs[0], pageCpuMs[1],
+              pageCpuMs[0] / pageCpuMs[1]);
   std::printf("  pages             %14d %14d\n", pages[0], pages[1]);
   std::printf("  per page          %11.3f ms %11.3f ms %10.3f\n", pageMs[0] / std::max(1, pages[0]),
               pageMs[1] / std::max(1, pages[1]),
               (pageMs[0] / std::max(1, pages[0])) / (pageMs[1] / std::max(1, pages[1])));
   std::printf("typing, per char    %11.1f us %11.1f us %10.3f\n", typeUs[0], typeUs[1],
               typeUs[0] / typeUs[1]);
+  std::printf("  thread CPU        %11.1f us %11.1f us %10.3f\n", typeCpuUs[0], typeCpuUs[1],
+              typeCpuUs[0] / typeCpuUs[1]);
   std::printf("typing, short text  %11.1f us %11.1f us %10.3f\n", shortUs[0], shortUs[1],
               shortUs[0] / shortUs[1]);
   std::printf("typing, long/short  %14.2f %14.2f\n", typeUs[0] / shortUs[0],
