@@ -12,6 +12,9 @@ cmake --build build/win32 -j "${JOBS:-2}" >build/win32-build.log 2>&1 ||
   { grep -E "error" build/win32-build.log | head -30; echo "build failed (build/win32-build.log)"; exit 1; }
 
 export QX_BUILD_DIR="$PWD/build/win32"
+# The editor's own prefix, apart from the tests' (their settings files stay theirs).
+export WINEPREFIX_OVERRIDE="$PWD/build/run/wineprefix"
+mkdir -p build/run
 . scripts/wine-env.sh
 qx_wine_prefix
 had_display="${DISPLAY:-}"

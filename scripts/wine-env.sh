@@ -9,7 +9,7 @@ export WINEARCH=win32
 
 qx_wine_prefix() {
   if [ -f "$WINEPREFIX/.qx-ready" ]; then return 0; fi
-  mkdir -p "$QX_BUILD_DIR"
+  mkdir -p "$QX_BUILD_DIR" "$(dirname "$WINEPREFIX")"
   (
     flock 9
     if [ ! -f "$WINEPREFIX/.qx-ready" ]; then
@@ -22,7 +22,7 @@ qx_wine_prefix() {
       wineserver -w
       touch "$WINEPREFIX/.qx-ready"
     fi
-  ) 9>"$QX_BUILD_DIR/.wineprefix.lock"
+  ) 9>"$WINEPREFIX.lock"
 }
 
 # Starts Xvfb on a free display when there is none; sets QX_XVFB_PID.

@@ -40,6 +40,10 @@ class EditorWithEngine : public ::testing::Test {
         reinterpret_cast<RunFn>(reinterpret_cast<void*>(GetProcAddress(editor_, "_qxEditorRun")));
   }
 
+  // The settings file is shared with the other editor tests of this prefix:
+  // leave none behind.
+  static void TearDownTestSuite() { DeleteFileA(Profile().c_str()); }
+
   // The engine's settings file: the one the bare name "qx.ini" means.
   static std::string Profile() {
     char directory[MAX_PATH];
@@ -168,6 +172,23 @@ TEST_F(EditorWithEngine, OptionsWrittenByOneRunAreReadByTheNext) {
   EXPECT_EQ("0", raw("QX Compile Options", "RequireDim"));
 }
 
+TEST_F(EditorWithEngine, ExitWritesTheViewAndDocumentOptions) {
+  DeleteFileA(Profile().c_str());
+  EXPECT_EQ(0, RunAndClose("", [](HWND) {}));
+  char value[128] = {};
+  auto read = [&](const char* section, const char* key) {
+    GetPrivateProfileStringA(section, key, "absent", value, sizeof value, Profile().c_str());
+    return std::string(value);
+  };
+  EXPECT_EQ("4", read("QX Misc Options", "TabSize"));
+  EXPECT_EQ("TRUE", read("QX Misc Options", "AutoIndent"));
+  EXPECT_EQ("File: &f", read("QX Misc Options", "HeaderFormat"));
+  EXPECT_EQ("1", read("QX Compile Options", "RequireDim"));
+  EXPECT_EQ("1", read("QX Run Options", "AutoSaveRun"));
+  EXPECT_NE("absent", read("QX Misc Options", "SizePos"));
+  EXPECT_NE("absent", read("QX Misc Options", "Font"));
+}
+
 TEST_F(EditorWithEngine, GarbageSettingsAndAHugeFileNameStartCleanly) {
   const char* keys[][2] = {
       {"QX Misc Options", "SizePos"},       {"QX Misc Options", "Font"},
@@ -188,23 +209,6 @@ TEST_F(EditorWithEngine, GarbageSettingsAndAHugeFileNameStartCleanly) {
               asked.find("Cannot find this file") != std::string::npos)
       << asked;
   DeleteFileA(Profile().c_str());
-}
-
-TEST_F(EditorWithEngine, ExitWritesTheViewAndDocumentOptions) {
-  DeleteFileA(Profile().c_str());
-  EXPECT_EQ(0, RunAndClose("", [](HWND) {}));
-  char value[128] = {};
-  auto read = [&](const char* section, const char* key) {
-    GetPrivateProfileStringA(section, key, "absent", value, sizeof value, Profile().c_str());
-    return std::string(value);
-  };
-  EXPECT_EQ("4", read("QX Misc Options", "TabSize"));
-  EXPECT_EQ("TRUE", read("QX Misc Options", "AutoIndent"));
-  EXPECT_EQ("File: &f", read("QX Misc Options", "HeaderFormat"));
-  EXPECT_EQ("1", read("QX Compile Options", "RequireDim"));
-  EXPECT_EQ("1", read("QX Run Options", "AutoSaveRun"));
-  EXPECT_NE("absent", read("QX Misc Options", "SizePos"));
-  EXPECT_NE("absent", read("QX Misc Options", "Font"));
 }
 
 }  // namespace
