@@ -46,5 +46,6 @@ if command -v clang++ >/dev/null; then
 fi
 
 echo
-echo "all tiers: $passed passed, $failed failed"
+echo "ctest programs of all tiers:"
+echo "total: $passed passed, $failed failed"
 exit $status
