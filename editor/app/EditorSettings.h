@@ -24,5 +24,5 @@ void WriteFlagSetting(const char* section, const char* key, bool on);
 void WriteIntSetting(const char* section, const char* key, int value);
 void WriteTextSetting(const char* section, const char* key, const std::string& text);
 
-LOGFONTA ToLogFont(const qx::settings::FontSpec& spec);
+LOGFONTA ToLogFont(const qx::settings::FontSpec& stored);
 qx::settings::FontSpec ToFontSpec(const LOGFONTA& font);

@@ -225,7 +225,6 @@ void CQxeditFrame::OnRunEnded(qx::EngineNotification& n, bool withError) {
 void CQxeditFrame::OnStateChanged(qx::EngineNotification&, int16_t reason, int32_t newState,
                                   qx::EngContext pausedContext) {
   CQxeditApp& app = QxeditApp();
-  uint32_t previous = app.runState;
   app.SetRunState(static_cast<uint32_t>(newState));
   auto* view = dynamic_cast<CQxeditView*>(GetActiveView());
   bool atBreakpoint = reason == qx::kEngResultAtBreakpoint;
@@ -284,7 +283,6 @@ void CQxeditFrame::OnStateChanged(qx::EngineNotification&, int16_t reason, int32
     app.documentModule = position.moduleId;
     view = dynamic_cast<CQxeditView*>(GetActiveView());
   }
-  (void)previous;
   if (view && position.line > 0) view->ShowTracedLine(position.line - 1u);
   if (atBreakpoint) {
     SetMessageText(std::string("Script paused at breakpoint"));

@@ -79,10 +79,10 @@ void CQxeditView::LoadOptions() {
   tabSize = ReadIntSetting(s::kMiscOptions, s::kTabSize);
   autoIndent = ReadFlagSetting(s::kMiscOptions, s::kAutoIndent);
   std::string fontText = ReadTextSetting(s::kMiscOptions, s::kFont);
-  s::FontSpec spec;
+  s::FontSpec stored;
   HFONT made = nullptr;
-  if (s::ParseFont(fontText, &spec)) {
-    LOGFONTA lf = ToLogFont(spec);
+  if (s::ParseFont(fontText, &stored)) {
+    LOGFONTA lf = ToLogFont(stored);
     made = CreateFontIndirectA(&lf);
   }
   m_fontOwned = made != nullptr;

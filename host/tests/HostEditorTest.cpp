@@ -10,25 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/WinTestUtil.h"
+
 namespace {
-
-std::string BinDirectory() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string directory(path, n);
-  return directory.substr(0, directory.find_last_of("\\/") + 1);
-}
-
-std::string ReadText(const std::string& path) {
-  std::string text;
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) return text;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  fclose(file);
-  return text;
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -43,7 +27,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 // The first trace line that starts with `prefix`, waiting for it (20 s at most).
 std::string WaitForTraceLine(const std::string& trace, const std::string& prefix) {
   for (int i = 0; i < 200; ++i) {
-    for (const std::string& line : SplitLines(ReadText(trace))) {
+    for (const std::string& line : SplitLines(wintest::ReadFile(trace))) {
       if (line.rfind(prefix, 0) == 0) return line;
     }
     Sleep(100);
@@ -63,14 +47,14 @@ TEST(HostWithEditor, OpensTheScriptGivenAndEndsWhenTheEditorIsClosed) {
   DeleteFileA(trace.c_str());
 
   SetEnvironmentVariableA("QXENGINE_TRACE", trace.c_str());
-  std::string commandLine = "\"" + BinDirectory() + "qxhost.exe\" \"" + script + "\"";
+  std::string commandLine = "\"" + wintest::ProgramDirectory() + "qxhost.exe\" \"" + script + "\"";
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
   const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      BinDirectory().c_str(), &startup, &process);
+                                      wintest::ProgramDirectory().c_str(), &startup, &process);
   SetEnvironmentVariableA("QXENGINE_TRACE", nullptr);
   ASSERT_TRUE(started);
 
@@ -80,8 +64,8 @@ TEST(HostWithEditor, OpensTheScriptGivenAndEndsWhenTheEditorIsClosed) {
   const std::string attach = WaitForTraceLine(trace, "EngSetNotifyWindow ");
   const std::string query = WaitForTraceLine(trace, "EngControl ");
   EXPECT_FALSE(create.empty());
-  ASSERT_FALSE(attach.empty()) << ReadText(trace);
-  EXPECT_FALSE(query.empty()) << ReadText(trace);
+  ASSERT_FALSE(attach.empty()) << wintest::ReadFile(trace);
+  EXPECT_FALSE(query.empty()) << wintest::ReadFile(trace);
   // "EngSetNotifyWindow <handle> <window>"
   const size_t firstSpace = attach.find(' ');
   const size_t secondSpace = attach.find(' ', firstSpace + 1);
@@ -92,7 +76,7 @@ TEST(HostWithEditor, OpensTheScriptGivenAndEndsWhenTheEditorIsClosed) {
   ASSERT_TRUE(IsWindow(frame));
   EXPECT_FALSE(
       WaitForTraceLine(trace, "EngGetScriptInfo " + handle + " \"" + script + "\"").empty())
-      << ReadText(trace);
+      << wintest::ReadFile(trace);
 
   // Closing the editor ends the host, which was started for this one script.
   PostMessageA(frame, WM_CLOSE, 0, 0);
@@ -106,7 +90,7 @@ TEST(HostWithEditor, OpensTheScriptGivenAndEndsWhenTheEditorIsClosed) {
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
 
-  const std::vector<std::string> lines = SplitLines(ReadText(trace));
+  const std::vector<std::string> lines = SplitLines(wintest::ReadFile(trace));
   // The editor's frame detached itself, then the host released the instance.
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[lines.size() - 3], "EngSetNotifyWindow " + handle + " 0");
@@ -140,17 +124,17 @@ TEST(HostWithEditor, ClosingTheHostAsksTheEditorToCloseFirst) {
   const std::string trace = std::string(temp) + "qxhost_e2e_close_trace.txt";
   DeleteFileA(trace.c_str());
   SetEnvironmentVariableA("QXENGINE_TRACE", trace.c_str());
-  std::string commandLine = "\"" + BinDirectory() + "qxhost.exe\"";
+  std::string commandLine = "\"" + wintest::ProgramDirectory() + "qxhost.exe\"";
   std::vector<char> line(commandLine.begin(), commandLine.end());
   line.push_back('\0');
   STARTUPINFOA startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
   const BOOL started = CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                      BinDirectory().c_str(), &startup, &process);
+                                      wintest::ProgramDirectory().c_str(), &startup, &process);
   SetEnvironmentVariableA("QXENGINE_TRACE", nullptr);
   ASSERT_TRUE(started);
-  ASSERT_FALSE(WaitForTraceLine(trace, "EngControl ").empty()) << ReadText(trace);
+  ASSERT_FALSE(WaitForTraceLine(trace, "EngControl ").empty()) << wintest::ReadFile(trace);
 
   FindData data = {process.dwProcessId, nullptr};
   EnumWindows(FindHostWindow, reinterpret_cast<LPARAM>(&data));
@@ -166,7 +150,7 @@ TEST(HostWithEditor, ClosingTheHostAsksTheEditorToCloseFirst) {
   EXPECT_EQ(exitCode, 0u);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  const std::string text = ReadText(trace);
+  const std::string text = wintest::ReadFile(trace);
   EXPECT_NE(text.find(" 5 null\r\n"), std::string::npos) << text;
   EXPECT_NE(text.find(" 6 null\r\n"), std::string::npos) << text;
   DeleteFileA(trace.c_str());

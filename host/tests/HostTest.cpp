@@ -9,6 +9,8 @@
 
 #include "host/HostCommandLine.h"
 
+#include "tests/win32/WinTestUtil.h"
+
 namespace {
 
 TEST(HostCommandLine, ScriptArgumentAfterTheProgramName) {
@@ -41,24 +43,6 @@ TEST(HostCommandLine, EditorCommandLineCarriesHandleAndQuotedScript) {
 // The program
 // ---------------------------------------------------------------------------
 
-std::string BinDirectory() {
-  char path[MAX_PATH];
-  const DWORD n = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string directory(path, n);
-  return directory.substr(0, directory.find_last_of("\\/") + 1);
-}
-
-std::string ReadText(const std::string& path) {
-  std::string text;
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) return text;
-  char buffer[1024];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-  fclose(file);
-  return text;
-}
-
 // A directory with copies of some of bin/'s files; removed afterwards.
 class HostDir {
  public:
@@ -75,7 +59,8 @@ class HostDir {
       const size_t eq = entry.find('=');
       const std::string source = entry.substr(0, eq);
       const std::string target = eq == std::string::npos ? source : entry.substr(eq + 1);
-      EXPECT_TRUE(CopyFileA((BinDirectory() + source).c_str(), File(target).c_str(), FALSE))
+      EXPECT_TRUE(
+          CopyFileA((wintest::ProgramDirectory() + source).c_str(), File(target).c_str(), FALSE))
           << source;
       created_.push_back(File(target));
     }
@@ -160,7 +145,7 @@ BOOL CALLBACK FindHostWindow(HWND window, LPARAM param) {
 // Waits (polling) until the file holds at least `lines` CR LF lines.
 std::string WaitForLines(const std::string& path, size_t lines) {
   for (int i = 0; i < 600; ++i) {
-    const std::string text = ReadText(path);
+    const std::string text = wintest::ReadFile(path);
     size_t count = 0;
     for (size_t p = text.find("\r\n"); p != std::string::npos; p = text.find("\r\n", p + 2)) {
       ++count;
@@ -168,7 +153,7 @@ std::string WaitForLines(const std::string& path, size_t lines) {
     if (count >= lines) return text;
     Sleep(100);
   }
-  return ReadText(path);
+  return wintest::ReadFile(path);
 }
 
 TEST(HostProgram, FailuresToStartAreReportedWithAnExitCode) {
@@ -197,7 +182,7 @@ TEST(HostProgram, FailuresToStartAreReportedWithAnExitCode) {
     HostProcess host(dir, c.arguments);
     ASSERT_TRUE(host.started());
     EXPECT_EQ(host.WaitExit(), c.exitCode) << c.message;
-    const std::string messages = ReadText(dir.File("messages.txt"));
+    const std::string messages = wintest::ReadFile(dir.File("messages.txt"));
     EXPECT_EQ(messages.find(c.message), 0u) << messages;
     EXPECT_EQ(messages.find("\r\n"), messages.size() - 2) << "one message: " << messages;
   }
@@ -208,7 +193,7 @@ TEST(HostProgram, ScriptArgumentStartsTheEditorOnItAndEndsWithIt) {
   HostProcess host(dir, "\"C:\\my scripts\\a.qxs\"");
   ASSERT_TRUE(host.started());
   EXPECT_EQ(host.WaitExit(), 0);
-  const std::string editor = ReadText(dir.File("editor.txt"));
+  const std::string editor = wintest::ReadFile(dir.File("editor.txt"));
   // "-!<digits> -F"<path>"" and the engine answers for that handle.
   ASSERT_EQ(editor.find("-!"), 0u) << editor;
   const size_t end = editor.find(' ');
@@ -216,7 +201,7 @@ TEST(HostProgram, ScriptArgumentStartsTheEditorOnItAndEndsWithIt) {
   EXPECT_GT(end, 2u);
   EXPECT_EQ(editor.find_first_not_of("0123456789", 2), end) << editor;
   EXPECT_EQ(editor.substr(end), " -F\"C:\\my scripts\\a.qxs\"|Velmor Script Host\r\n");
-  EXPECT_EQ(ReadText(dir.File("messages.txt")), "");
+  EXPECT_EQ(wintest::ReadFile(dir.File("messages.txt")), "");
 }
 
 TEST(HostProgram, WithoutArgumentsTheHostStaysAndItsMenuStartsTheEditorAgain) {

@@ -7,6 +7,13 @@
 
 namespace wintest {
 
+std::string ProgramDirectory() {
+  char path[MAX_PATH];
+  DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
+  std::string directory(path, n < sizeof path ? n : 0);
+  return directory.substr(0, directory.find_last_of("\\/") + 1);
+}
+
 std::string TempPath(const std::string& stem) {
   static std::atomic<int> counter{0};
   char dir[MAX_PATH];

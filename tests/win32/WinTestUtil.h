@@ -9,6 +9,9 @@
 
 namespace wintest {
 
+// The folder of the running program, with a trailing backslash.
+std::string ProgramDirectory();
+
 // A fresh file name in the temp directory (the file does not exist).
 std::string TempPath(const std::string& stem);
 std::string ReadFile(const std::string& path);

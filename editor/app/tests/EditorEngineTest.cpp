@@ -154,22 +154,19 @@ TEST_F(EditorWithEngine, OptionsWrittenByOneRunAreReadByTheNext) {
   WritePrivateProfileStringA("QX Misc Options", "HeaderFormat", "\"  &f  \"", Profile().c_str());
   WritePrivateProfileStringA("QX Compile Options", "RequireDim", "0", Profile().c_str());
   EXPECT_EQ(0, RunAndClose("", [](HWND) {}));
-  char value[64] = {};
-  auto raw = [&](const char* section, const char* key) {
-    // Read the stored text itself, quotes included.
+  // The stored text itself, quotes included (every key here is unique in the file).
+  auto raw = [&](const char* key) {
     std::string file = wintest::ReadFile(Profile());
     std::string needle = std::string(key) + "=";
     size_t at = file.find(needle);
     if (at == std::string::npos) return std::string("absent");
     size_t end = file.find_first_of("\r\n", at);
-    (void)section;
     return file.substr(at + needle.size(), end - at - needle.size());
   };
-  (void)value;
-  EXPECT_EQ("7", raw("QX Misc Options", "TabSize"));
-  EXPECT_EQ("FALSE", raw("QX Misc Options", "AutoIndent"));
-  EXPECT_EQ("\"  &f  \"", raw("QX Misc Options", "HeaderFormat")) << "blanks kept inside quotes";
-  EXPECT_EQ("0", raw("QX Compile Options", "RequireDim"));
+  EXPECT_EQ("7", raw("TabSize"));
+  EXPECT_EQ("FALSE", raw("AutoIndent"));
+  EXPECT_EQ("\"  &f  \"", raw("HeaderFormat")) << "blanks kept inside quotes";
+  EXPECT_EQ("0", raw("RequireDim"));
 }
 
 TEST_F(EditorWithEngine, ExitWritesTheViewAndDocumentOptions) {

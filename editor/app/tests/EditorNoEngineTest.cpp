@@ -22,7 +22,7 @@ std::string ModulePath() {
 
 TEST(EditorWithoutEngine, ShowsWhyAndReturnsZero) {
   std::string self = ModulePath();
-  std::string bin = self.substr(0, self.find_last_of('\\') + 1);
+  std::string bin = wintest::ProgramDirectory();
   std::string dir = wintest::TempPath("noengine");
   ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
   ASSERT_TRUE(CopyFileA(self.c_str(), (dir + "\\child.exe").c_str(), FALSE));
@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
     SetEnvironmentVariableA("QX_SCRIPTED_UI", argv[2]);
     // Work in the child's own folder, so the engine is not found in the
     // current directory either.
-    std::string self = ModulePath();
-    SetCurrentDirectoryA(self.substr(0, self.find_last_of('\\')).c_str());
+    SetCurrentDirectoryA(wintest::ProgramDirectory().c_str());
     HMODULE editor = LoadLibraryA("qxe220ex.dll");
     if (!editor) return 10;
     auto run =
