@@ -1,0 +1,38 @@
+/* Resource, command and control ids of the editor's variables window and
+   the Debugger Options dialog. */
+#ifndef QX_VARIABLES_IDS_H
+#define QX_VARIABLES_IDS_H
+
+/* Strings */
+#define IDS_SCOPE_GBL 1001
+#define IDS_SCOPE_MOD 1002
+#define IDS_SCOPE_LOC 1003
+#define IDS_SCOPE_ARG 1004
+#define IDS_COLUMN_SCOPE 1005
+#define IDS_COLUMN_VARIABLE 1006
+#define IDS_TOO_MANY_EXPANDED 1007
+#define IDS_VARIABLES_CAPTION 1008
+#define IDS_VARIABLE_TOO_LARGE 1036
+#define IDS_SHOW_ARGUMENTS 1091
+#define IDS_SHOW_LOCALS 1092
+#define IDS_SHOW_MODULE 1093
+#define IDS_SHOW_GLOBALS 1094
+#define IDS_HIDE_VARIABLES 1095
+#define IDS_VARIABLES_TITLE 1096
+
+/* Popup menu commands of the variables window */
+#define ID_VARIABLES_SHOWARGUMENTS 0x8015
+#define ID_VARIABLES_SHOWLOCALS 0x8016
+#define ID_VARIABLES_SHOWMODULE 0x8017
+#define ID_VARIABLES_SHOWGLOBALS 0x8018
+#define ID_VARIABLES_HIDE 0x8019
+
+/* Debugger Options dialog */
+#define IDD_DEBUGGER_OPTIONS 5004
+#define IDC_DEBUGGER_HELP 100
+#define IDC_SHOW_GLOBALS 101
+#define IDC_SHOW_MODULE 102
+#define IDC_SHOW_LOCALS 104
+#define IDC_SHOW_ARGUMENTS 105
+
+#endif
