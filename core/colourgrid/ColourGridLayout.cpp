@@ -30,9 +30,9 @@ GridRect ColourGridCell(int clientWidth, int clientHeight, int index) {
 int ColourGridHitTest(int clientWidth, int clientHeight, int x, int y) {
   int innerWidth = clientWidth - 2 * kGridBorder;
   int innerHeight = clientHeight - 2 * kGridBorder;
-  int column = innerWidth > 0 ? Clamp(kGridColumns * (x - kGridBorder) / innerWidth, 0,
-                                      kGridColumns - 1)
-                              : 0;
+  int column = innerWidth > 0
+                   ? Clamp(kGridColumns * (x - kGridBorder) / innerWidth, 0, kGridColumns - 1)
+                   : 0;
   int row =
       innerHeight > 0 ? Clamp(kGridRows * (y - kGridBorder) / innerHeight, 0, kGridRows - 1) : 0;
   return column + kGridColumns * row;

@@ -6,7 +6,7 @@ namespace qx {
 constexpr int kGridColumns = 4;
 constexpr int kGridRows = 4;
 constexpr int kGridCells = kGridColumns * kGridRows;
-constexpr int kGridBorder = 3;  // pixels between the client edge and the slots
+constexpr int kGridBorder = 3;     // pixels between the client edge and the slots
 constexpr int kGridCellInset = 2;  // pixels between a slot and the cell drawn in it
 
 struct GridRect {

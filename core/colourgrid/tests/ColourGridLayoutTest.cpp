@@ -10,7 +10,7 @@ TEST(ColourGridLayout, SlotsAndCells) {
     int width, height, index;
     GridRect slot;
   } cases[] = {
-      {86, 86, 0, {3, 3, 23, 23}},   {86, 86, 5, {23, 23, 43, 43}},
+      {86, 86, 0, {3, 3, 23, 23}},    {86, 86, 5, {23, 23, 43, 43}},
       {86, 86, 15, {63, 63, 83, 83}}, {50, 30, 7, {36, 9, 47, 15}},  // 44/4 = 11, 24/4 = 6
       {51, 33, 12, {3, 21, 14, 27}},  // 45/4 = 11, 27/4 = 6: the remainder stays unused
   };
@@ -33,21 +33,17 @@ TEST(ColourGridLayout, HitTest) {
   struct Case {
     int width, height, x, y, index;
   } cases[] = {
-      {86, 86, 3, 3, 0},      // first pixel of slot 0
-      {86, 86, 22, 22, 0},    // last pixel of slot 0, inside the drawn cell's frame
-      {86, 86, 23, 3, 1},     // first pixel of slot 1
-      {86, 86, 23, 23, 5},
-      {86, 86, 0, 0, 0},      // border corners go to the corner cells
-      {86, 86, 85, 0, 3},
-      {86, 86, 0, 85, 12},
-      {86, 86, 85, 85, 15},
-      {86, 86, 1, 40, 4},     // left border: first column, row under the point
-      {86, 86, 84, 50, 11},   // right border: last column
-      {86, 86, 40, 1, 1},     // top border: first row
-      {86, 86, 60, 84, 14},   // bottom border: last row
-      {86, 86, -40, 200, 12}, // outside the window (captured mouse)
-      {50, 30, 47, 26, 15},
-      {6, 6, 3, 3, 0},        // no inner area: nothing to divide by
+      {86, 86, 3, 3, 0},    // first pixel of slot 0
+      {86, 86, 22, 22, 0},  // last pixel of slot 0, inside the drawn cell's frame
+      {86, 86, 23, 3, 1},   // first pixel of slot 1
+      {86, 86, 23, 23, 5},    {86, 86, 0, 0, 0},  // border corners go to the corner cells
+      {86, 86, 85, 0, 3},     {86, 86, 0, 85, 12},
+      {86, 86, 85, 85, 15},   {86, 86, 1, 40, 4},  // left border: first column, row under the point
+      {86, 86, 84, 50, 11},                        // right border: last column
+      {86, 86, 40, 1, 1},                          // top border: first row
+      {86, 86, 60, 84, 14},                        // bottom border: last row
+      {86, 86, -40, 200, 12},                      // outside the window (captured mouse)
+      {50, 30, 47, 26, 15},   {6, 6, 3, 3, 0},     // no inner area: nothing to divide by
       {2, 40, 1, 39, 12},
   };
   for (const Case& c : cases) {
