@@ -300,14 +300,25 @@ TEST_F(ColorDialog, F1PressesHelpWhileTheDialogRuns) {
     MSG other = f1;
     other.wParam = VK_F2;
     EXPECT_FALSE(CallMsgFilterA(&other, MSGF_DIALOGBOX));
+    // The same through the dialog manager, as the modal loop hands keys over.
+    PostMessageA(f1.hwnd, WM_KEYDOWN, VK_F1, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (!IsDialogMessageA(dialog, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+      }
+    }
     return INT_PTR(IDCANCEL);
   });
   EXPECT_FALSE(F1HelpHook::Installed());
   ShowColourDialog(nullptr);
-  ASSERT_EQ(1u, seams.help.size());
-  EXPECT_EQ("Color Dialog Box (Editor)", seams.help[0].keyword);
-  EXPECT_EQ(UINT(HELP_PARTIALKEY), seams.help[0].command);
-  EXPECT_EQ("qx.hlp", seams.help[0].file);
+  ASSERT_EQ(2u, seams.help.size());
+  for (const HelpRecord& call : seams.help) {
+    EXPECT_EQ("Color Dialog Box (Editor)", call.keyword);
+    EXPECT_EQ(UINT(HELP_PARTIALKEY), call.command);
+    EXPECT_EQ("qx.hlp", call.file);
+  }
   EXPECT_FALSE(F1HelpHook::Installed()) << "removed with the dialog";
 
   // Nested holders share the hook; it goes with the last one.
