@@ -223,6 +223,39 @@ FileDialogHandler SetFileDialogHandler(FileDialogHandler handler) {
   return std::exchange(FileDialogSlot(), std::move(handler));
 }
 
+namespace {
+FontDialogHandler& FontDialogSlot() {
+  static FontDialogHandler handler;
+  return handler;
+}
+}  // namespace
+
+bool RunFontDialog(FontDialogCall& call) {
+  if (FontDialogSlot()) return FontDialogSlot()(call);
+  if (Script().active) {
+    std::string answer;
+    bool chosen = NextAnswer(&answer) && answer != "0" && !answer.empty();
+    LogLine(std::string("FontDialog proposed=") + call.font.lfFaceName + ":" +
+            std::to_string(call.font.lfHeight) + " -> " + (chosen ? answer : "cancel"));
+    if (!chosen) return false;
+    size_t colon = answer.rfind(':');
+    std::string face = answer.substr(0, colon);
+    lstrcpynA(call.font.lfFaceName, face.c_str(), LF_FACESIZE);
+    if (colon != std::string::npos) call.font.lfHeight = atoi(answer.c_str() + colon + 1);
+    return true;
+  }
+  CHOOSEFONTA cf{};
+  cf.lStructSize = sizeof cf;
+  cf.hwndOwner = call.owner;
+  cf.lpLogFont = &call.font;
+  cf.Flags = CF_SCREENFONTS | CF_FORCEFONTEXIST | CF_SHOWHELP | CF_INITTOLOGFONTSTRUCT;
+  return ChooseFontA(&cf) != FALSE;
+}
+
+FontDialogHandler SetFontDialogHandler(FontDialogHandler handler) {
+  return std::exchange(FontDialogSlot(), std::move(handler));
+}
+
 BOOL CallHelp(HWND owner, const char* file, UINT command, ULONG_PTR data) {
   if (HelpSlot()) return HelpSlot()(HelpCall{owner, file ? file : "", command, data});
   if (Script().active) {

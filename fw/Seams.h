@@ -52,6 +52,17 @@ using FileDialogHandler = std::function<bool(FileDialogCall&)>;
 bool RunFileDialog(FileDialogCall& call);
 FileDialogHandler SetFileDialogHandler(FileDialogHandler handler);
 
+struct FontDialogCall {
+  HWND owner;
+  LOGFONTA font;  // in: the font shown first; out: the one chosen
+};
+using FontDialogHandler = std::function<bool(FontDialogCall&)>;
+
+// Shows the common Font dialog (screen fonts that exist, with a Help button)
+// unless a handler is set; true with call.font set when the user chose one.
+bool RunFontDialog(FontDialogCall& call);
+FontDialogHandler SetFontDialogHandler(FontDialogHandler handler);
+
 struct HelpCall {
   HWND owner;
   std::string file;
@@ -66,11 +77,12 @@ HelpHandler SetHelpHandler(HelpHandler handler);
 
 // Scripted answers across a process boundary (for tests that drive a whole
 // program): when the environment variable QX_SCRIPTED_UI names a file, every
-// message box, modal dialog, file dialog and help call is appended to it as a
+// message box, modal dialog, file dialog, font dialog and help call is appended to it as a
 // line instead of being shown, and answered from QX_SCRIPTED_ANSWERS, a comma
 // list consumed in order (numbers such as 1 = IDOK, 6 = IDYES, 7 = IDNO; for a
 // file dialog a path, or 0 to cancel). Past the end of the list a message box
-// gets its first button, a dialog IDCANCEL, a file dialog a cancel.
+// gets its first button, a dialog IDCANCEL, a file or font dialog a cancel.
+// A font dialog's answer is a face name and a height, "Courier New:-13".
 // A handler set in-process takes precedence.
 bool ScriptedUiActive();
 

@@ -5,12 +5,14 @@
 #include <memory>
 
 #include "core/cmdline/EditorCommandLine.h"
-#include "editor/debug/EngineApi.h"
-#include "editor/ledit/Ledit.h"
 #include "editor/app/Breakpoints.h"
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditFrame.h"
 #include "editor/app/QxeditView.h"
+#include "editor/debug/EngineApi.h"
+#include "editor/ledit/Ledit.h"
+#include "editor/options/OptionDialogs.h"
+#include "editor/variables/VariablesWindow.h"
 #include "fw/AboutDialog.h"
 #include "fw/DocView.h"
 #include "fw/Ids.h"
@@ -26,17 +28,15 @@ UINT WM_QX2 = RegisterWindowMessageA("WM_QX2");
 
 namespace {
 VersionSource g_versionSource = &GetVersion;
-
-// The window classes the editor registers for one run, unregistered at exit.
-const char* const kEditorClasses[] = {"DivArirFClass", "DivArirLClass", "qxcolorgrid"};
 }  // namespace
 
-static bool RegisterSourceEditorClass() {
-  return qx::RegisterLedit(fw::ResourceInstance(), 1) != 0;
-}
-
+// The variables window's two classes (either failing fails the start), the
+// colour grid of the Color dialog, then the source editor control.
 bool CQxeditApp::RegisterEditorClasses() {
-  return RegisterSourceEditorClass();
+  HINSTANCE instance = fw::ResourceInstance();
+  if (!qx::RegisterVariableWindowClasses(instance)) return false;
+  if (!qx::RegisterColourGrid(instance)) return false;
+  return qx::RegisterLedit(instance, 1) != 0;
 }
 
 void SetVersionSource(VersionSource source) {
@@ -81,6 +81,7 @@ bool CQxeditApp::InitEditor(const char* commandLine) {
   qx::EditorCommandLine parsed = qx::ParseEditorCommandLine(commandLine);
   engineHandle = parsed.engineHandle;
   g_engineHandle = engineHandle;
+  qx::SetVariablesEngineHandle(static_cast<int32_t>(engineHandle));
   startFile = parsed.startFile;
 
   // 3. Without an engine the editor cannot do anything.
@@ -124,8 +125,7 @@ bool CQxeditApp::InitEditor(const char* commandLine) {
     }
   }
 
-  // 6. Window classes: the source editor control (the variables window and
-  // the colour grid register theirs when they are built in).
+  // 6. Window classes; a failure ends the start silently.
   if (!RegisterEditorClasses()) {
     ExitInstance();
     return false;
@@ -184,6 +184,10 @@ void CQxeditApp::SetRunState(uint32_t state) {
   HWND view = nullptr;
   if (auto* frame = dynamic_cast<fw::CFrameWnd*>(m_mainWnd))
     if (frame->GetActiveView()) view = frame->GetActiveView()->m_hWnd;
+  if (state == RunStateIdle) {
+    qx::DestroyVariableWindow(variablesWindow);
+    variablesWindow = nullptr;
+  }
   if (view) {
     if (state == RunStateRunning || state == RunStatePaused) {
       SendMessageA(view, LEM_ENABLEEDIT, 0, 0);
@@ -191,6 +195,9 @@ void CQxeditApp::SetRunState(uint32_t state) {
       SendMessageA(view, LEM_ENABLEEDIT, 1, 0);
     }
   }
+  // The variable list can be used only while the script is paused.
+  if (variablesWindow && state != RunStateIdle && state != RunStateSteppingInto)
+    qx::EnableVariableList(state == RunStatePaused);
   runState = state;
 }
 
@@ -205,7 +212,8 @@ int CQxeditApp::ExitInstance() {
   }
   if (!BreakpointList::Instance().Empty()) BreakpointList::Instance().ClearAllBreakpoints();
   if (m_initialised) WriteProfileInt("QX Misc Options", "WatchEnabled", watchEnabled);
-  for (const char* name : kEditorClasses) UnregisterClassA(name, fw::ResourceInstance());
+  qx::UnregisterVariableWindowClasses(fw::ResourceInstance());
+  qx::UnregisterColourGrid(fw::ResourceInstance());
   fw::CWinApp::ExitInstance();
   m_template.reset();
   qx::Engine::Unload();

@@ -33,6 +33,7 @@ CQxeditDoc::CQxeditDoc() {
   defaultAuthor = s::CutDefaultAuthor(ReadTextSetting(s::kMiscOptions, s::kDefaultAuthor));
   promptForSummary = ReadFlagSetting(s::kMiscOptions, s::kPromptForSummary);
   RegisterRunCommands();
+  RegisterOptionCommands();
 }
 
 CQxeditDoc::~CQxeditDoc() {

@@ -55,6 +55,7 @@ class CQxeditDoc : public qx::CQxOleDocument {
 
  private:
   void RegisterRunCommands();
+  void RegisterOptionCommands();  // QxeditDocOptions.cpp
   class CQxeditView* View() const;
   void ClearErrorState();
 };

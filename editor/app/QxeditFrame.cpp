@@ -7,6 +7,7 @@
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditView.h"
 #include "editor/debug/EngineApi.h"
+#include "editor/variables/VariablesWindow.h"
 #include "fw/Ids.h"
 #include "fw/Strings.h"
 #include "resources/editor_ids.h"
@@ -152,7 +153,9 @@ void CQxeditFrame::OnDestroy() {
 
 LRESULT CQxeditFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_QX2 && msg != 0) {
+    // The variables window was closed by the user and is about to go.
     QxeditApp().watchEnabled = 0;
+    QxeditApp().variablesWindow = nullptr;
     return 0;
   }
   if (msg == WM_QXEDIT && msg != 0) return qx::DispatchEngineNotification(*this, wp, lp);
@@ -225,6 +228,7 @@ void CQxeditFrame::OnRunEnded(qx::EngineNotification& n, bool withError) {
 void CQxeditFrame::OnStateChanged(qx::EngineNotification&, int16_t reason, int32_t newState,
                                   qx::EngContext pausedContext) {
   CQxeditApp& app = QxeditApp();
+  const uint32_t previousState = app.runState;
   app.SetRunState(static_cast<uint32_t>(newState));
   auto* view = dynamic_cast<CQxeditView*>(GetActiveView());
   bool atBreakpoint = reason == qx::kEngResultAtBreakpoint;
@@ -243,13 +247,17 @@ void CQxeditFrame::OnStateChanged(qx::EngineNotification&, int16_t reason, int32
     name[sizeof name - 1] = '\0';
     return std::string(name);
   };
-  if (app.documentModule == 0 && doc) {
-    std::string title = doc->GetPathName();
-    size_t slash = title.find_last_of("\\/:");
-    if (slash != std::string::npos) title = title.substr(slash + 1);
-    size_t dot = title.find_last_of('.');
-    if (dot != std::string::npos) title.resize(dot);
-    if (moduleFile(position.moduleId) == title) app.documentModule = position.moduleId;
+  if (app.documentModule == 0) {
+    if (doc) {
+      std::string title = doc->GetPathName();
+      size_t slash = title.find_last_of("\\/:");
+      if (slash != std::string::npos) title = title.substr(slash + 1);
+      size_t dot = title.find_last_of('.');
+      if (dot != std::string::npos) title.resize(dot);
+      if (moduleFile(position.moduleId) == title) app.documentModule = position.moduleId;
+    }
+    // The first pause of a run opens the variables window when it is wanted.
+    if (app.watchEnabled) app.variablesWindow = qx::CreateVariableWindow(fw::ResourceInstance(), m_hWnd);
   }
   if (position.moduleId != app.documentModule) {
     // The script stands in another module: open its source.
@@ -282,6 +290,10 @@ void CQxeditFrame::OnStateChanged(qx::EngineNotification&, int16_t reason, int32
     }
     app.documentModule = position.moduleId;
     view = dynamic_cast<CQxeditView*>(GetActiveView());
+  }
+  if (app.variablesWindow) {
+    qx::RefreshVariables(previousState == RunStateRunning || previousState == RunStateSteppingOut ||
+                         position.rebuild != 0);
   }
   if (view && position.line > 0) view->ShowTracedLine(position.line - 1u);
   if (atBreakpoint) {

@@ -13,6 +13,10 @@ class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler
   fw::CToolBar& ToolBar() { return m_toolBar; }
   fw::CStatusBar& StatusBarPanes() { return m_statusBarPanes; }
 
+  // Tool tips on or off ("ToolTipsEnabled", stored when the frame goes).
+  bool ToolTipsEnabled() const { return m_toolTipsEnabled; }
+  void EnableToolTips(bool enabled) { m_toolTipsEnabled = enabled; }
+
   // 0 normally; 2 while the frame waits for a stopped script to end before closing.
   int pendingClose = 0;
 

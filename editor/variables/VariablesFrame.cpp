@@ -296,8 +296,19 @@ bool RegisterVariableWindowClasses(HINSTANCE instance) {
   if (frame.hIcon == nullptr) frame.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
   frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
   frame.lpszClassName = kVariablesFrameClass;
-  if (!RegisterClassA(&frame) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  if (!RegisterWindowClassOnce(frame)) return false;
   return RegisterVariablesListClass(instance);
+}
+
+bool RegisterWindowClassOnce(const WNDCLASSA& wc) {
+  if (RegisterClassA(&wc)) return true;
+  if (GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return false;
+  // Ours from an earlier run may still be there; another window procedure
+  // under the same name would make every window of it misbehave.
+  WNDCLASSA existing;
+  memset(&existing, 0, sizeof existing);
+  return GetClassInfoA(wc.hInstance, wc.lpszClassName, &existing) &&
+         existing.lpfnWndProc == wc.lpfnWndProc;
 }
 
 void UnregisterVariableWindowClasses(HINSTANCE instance) {

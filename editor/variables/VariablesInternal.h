@@ -75,6 +75,9 @@ struct VariablesListParams {
   int scopeWidth;   // width of the scope column
 };
 bool RegisterVariablesListClass(HINSTANCE instance);
+// Registers a class; one already registered counts only when it is ours
+// (same window procedure), as after an earlier run of the editor.
+bool RegisterWindowClassOnce(const WNDCLASSA& wc);
 HWND CreateVariablesList(HWND frame, HINSTANCE instance, const VariablesListParams& params);
 // The tree changed: rows, scroll ranges and drawing are recomputed.
 void VariablesListChanged(HWND list);

@@ -345,7 +345,7 @@ bool RegisterVariablesListClass(HINSTANCE instance) {
   list.hCursor = LoadCursorA(nullptr, IDC_ARROW);
   list.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   list.lpszClassName = kVariablesListClass;
-  return RegisterClassA(&list) || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  return RegisterWindowClassOnce(list);
 }
 
 HWND CreateVariablesList(HWND frame, HINSTANCE instance, const VariablesListParams& params) {

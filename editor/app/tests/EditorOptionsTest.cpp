@@ -1,0 +1,203 @@
+// The editor linked into the test program with the stand-in engine: the window
+// classes it registers for a run, and the Options menu: each dialog is filled
+// from the current values and its OK takes the new values over (the tab size
+// reaches the control at once, everything reaches the settings file at exit).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/ledit/Colours.h"
+#include "editor/app/QxeditApp.h"
+#include "editor/app/QxeditDoc.h"
+#include "editor/app/QxeditView.h"
+#include "editor/debug/EngineAbi.h"
+#include "engine/HostApi.h"
+#include "fw/App.h"
+#include "fw/Frame.h"
+#include "fw/Seams.h"
+#include "fw/Strings.h"
+#include "resources/editor_ids.h"
+#include "tests/win32/WinTestUtil.h"
+
+namespace {
+
+const char* const kEditorClasses[] = {"DivArirFClass", "DivArirLClass", "qxcolorgrid", "ledit"};
+
+bool ClassRegistered(const char* name) {
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  return GetClassInfoExA(GetModuleHandleA(nullptr), name, &wc) != FALSE;
+}
+
+class EditorOptions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fw::SetResourceInstance(GetModuleHandleA(nullptr));
+    QxeditApp().SetInstance(GetModuleHandleA(nullptr));
+    engine = LoadLibraryA("QX220EX.dll");
+    ASSERT_NE(nullptr, engine);
+    auto create = reinterpret_cast<qxeng::PfnQxEngineCreate>(
+        reinterpret_cast<void*>(GetProcAddress(engine, qxeng::kQxEngineCreateName)));
+    ASSERT_NE(nullptr, create);
+    handle = create();
+    auto profilePath = reinterpret_cast<qx::PfnEngGetProfilePath>(reinterpret_cast<void*>(
+        GetProcAddress(engine, MAKEINTRESOURCEA(qx::kOrdEngGetProfilePath))));
+    char path[260] = {};
+    ASSERT_NE(0, profilePath(handle, path, sizeof path));
+    profile = path;
+    DeleteFileA(profile.c_str());
+  }
+  void TearDown() override {
+    fw::SetDialogHandler(nullptr);
+    fw::SetMessageBoxHandler(nullptr);
+    fw::SetFontDialogHandler(nullptr);
+    DeleteFileA(profile.c_str());
+  }
+
+  // Runs the editor; `drive` gets the main window on a watcher thread and
+  // sends it commands (each is handled on the editor's thread).
+  void Run(const std::function<void(HWND)>& drive) {
+    bool seen = false;
+    std::string line = "-!" + std::to_string(handle);
+    EXPECT_EQ(0, wintest::RunWithMainWindow([&] { return RunEditor(line.c_str()); }, drive, &seen));
+    EXPECT_TRUE(seen);
+  }
+
+  std::string Setting(const char* section, const char* key) const {
+    char value[256] = {};
+    GetPrivateProfileStringA(section, key, "", value, sizeof value, profile.c_str());
+    return value;
+  }
+
+  HMODULE engine = nullptr;
+  int32_t handle = 0;
+  std::string profile;
+};
+
+TEST_F(EditorOptions, WindowClassesLiveForTheRun) {
+  std::vector<bool> during;
+  Run([&](HWND) {
+    for (const char* name : kEditorClasses) during.push_back(ClassRegistered(name));
+  });
+  EXPECT_EQ(std::vector<bool>(4, true), during);
+  EXPECT_FALSE(ClassRegistered("DivArirFClass"));
+  EXPECT_FALSE(ClassRegistered("DivArirLClass"));
+  EXPECT_FALSE(ClassRegistered("qxcolorgrid"));
+}
+
+TEST_F(EditorOptions, AClassThatCannotBeRegisteredEndsTheStartSilently) {
+  // Someone else's class of the same name in this module makes registration fail.
+  WNDCLASSEXA wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.lpszClassName = "DivArirLClass";
+  ASSERT_NE(0, RegisterClassExA(&wc));
+  int boxes = 0;
+  fw::SetMessageBoxHandler([&](const fw::MessageBoxCall&) {
+    ++boxes;
+    return IDOK;
+  });
+  std::string line = "-!" + std::to_string(handle);
+  EXPECT_EQ(0, RunEditor(line.c_str()));
+  EXPECT_EQ(0, boxes);
+  EXPECT_EQ(nullptr, QxeditApp().MainWnd());
+  UnregisterClassA("DivArirLClass", GetModuleHandleA(nullptr));
+  // With the obstacle gone the editor starts again.
+  Run([](HWND) {});
+}
+
+TEST_F(EditorOptions, DialogsTakeTheirValuesOverOnOkOnly) {
+  std::vector<int> templates;
+  std::vector<HWND> owners;
+  int tabAfterOk = 0, tabAfterCancel = 0;
+  bool requireDim = true;
+  std::string arguments;
+  std::string viewFace;
+  fw::SetDialogHandler([&](const fw::DialogCall& call) -> INT_PTR {
+    templates.push_back(call.templateId);
+    owners.push_back(call.owner);
+    switch (call.templateId) {
+      case 5003:  // General Options
+        SetDlgItemTextA(call.dialog, 143, "8");
+        SetDlgItemTextA(call.dialog, 156, "Ada Byron");
+        return templates.size() == 1 ? IDOK : IDCANCEL;
+      case 5002:  // Compiler Options: "Require Variable Declaration" off
+        CheckDlgButton(call.dialog, 142, BST_UNCHECKED);
+        return IDOK;
+      case 5007:  // Runtime Options
+        SetDlgItemTextA(call.dialog, 114, "alpha beta");
+        return IDOK;
+      default:
+        return IDCANCEL;
+    }
+  });
+  fw::SetFontDialogHandler([](fw::FontDialogCall& call) {
+    lstrcpynA(call.font.lfFaceName, "Courier New", LF_FACESIZE);
+    call.font.lfHeight = -15;
+    return true;
+  });
+  HWND mainWindow = nullptr;
+  Run([&](HWND frame) {
+    mainWindow = frame;
+    HWND view = GetDlgItem(frame, 0xE900);
+    auto* viewObject = dynamic_cast<CQxeditView*>(
+        dynamic_cast<fw::CFrameWnd*>(QxeditApp().MainWnd())->GetActiveView());
+    SendMessageA(frame, WM_COMMAND, ID_OPTIONS_GENERAL, 0);
+    tabAfterOk = viewObject->tabSize;
+    SendMessageA(frame, WM_COMMAND, ID_OPTIONS_GENERAL, 0);  // edited, then cancelled
+    tabAfterCancel = viewObject->tabSize;
+    SendMessageA(frame, WM_COMMAND, ID_OPTIONS_COMPILER, 0);
+    requireDim = QxeditApp().currentDocument->requireDim;
+    SendMessageA(frame, WM_COMMAND, ID_OPTIONS_RUNTIME, 0);
+    arguments = QxeditApp().currentDocument->scriptArguments;
+    SendMessageA(frame, WM_COMMAND, ID_OPTIONS_COLOR, 0);
+    SendMessageA(frame, WM_COMMAND, ID_OPTIONS_DEBUGGER, 0);
+    SendMessageA(frame, WM_COMMAND, ID_OPTIONS_FONT, 0);
+    LOGFONTA lf{};
+    HFONT font = reinterpret_cast<HFONT>(SendMessageA(view, WM_GETFONT, 0, 0));
+    if (font && GetObjectA(font, sizeof lf, &lf)) viewFace = lf.lfFaceName;
+  });
+  EXPECT_EQ((std::vector<int>{5003, 5003, 5002, 5007, 5005, 5004}), templates);
+  for (HWND owner : owners) EXPECT_EQ(mainWindow, owner);
+  EXPECT_EQ(8, tabAfterOk);
+  EXPECT_EQ(8, tabAfterCancel);
+  EXPECT_FALSE(requireDim);
+  EXPECT_EQ("alpha beta", arguments);
+  EXPECT_EQ("Courier New", viewFace);
+  // Everything taken over reached the settings file when the editor ended.
+  EXPECT_EQ("8", Setting("QX Misc Options", "TabSize"));
+  EXPECT_EQ("Ada Byron", Setting("QX Misc Options", "DefaultAuthor"));
+  EXPECT_NE(std::string::npos, Setting("QX Misc Options", "Font").find("\"Courier New\""));
+}
+
+TEST_F(EditorOptions, ColourDialogOkChangesTheTableTheViewPaintsWith) {
+  qx::ResetRoleColours();
+  int before = qx::RoleForegroundIndex(0);
+  fw::SetDialogHandler([](const fw::DialogCall& call) -> INT_PTR {
+    // Item 0 is selected; pick palette entry 12 in the foreground grid.
+    SendMessageA(call.dialog, WM_USER + 1, 122, 12);
+    return IDOK;
+  });
+  int after = -1;
+  Run([&](HWND frame) {
+    SendMessageA(frame, WM_COMMAND, ID_OPTIONS_COLOR, 0);
+    after = qx::RoleForegroundIndex(0);
+  });
+  EXPECT_NE(12, before);
+  EXPECT_EQ(12, after);
+  EXPECT_EQ(0, Setting("QX Misc Options", "QX Editor Colors").rfind("12,", 0))
+      << Setting("QX Misc Options", "QX Editor Colors");
+  qx::ResetRoleColours();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
