@@ -1,8 +1,11 @@
-// The editor linked into the test program with the stand-in engine: the window
-// classes it registers for a run, and the Options menu: each dialog is filled
-// from the current values and its OK takes the new values over (the tab size
-// reaches the control at once, everything reaches the settings file at exit).
+// The editor linked into the test program with the stand-in engine, and the
+// parts it is built from: the window classes it registers for a run; the
+// Options menu, whose dialogs are filled from the current values and whose OK
+// takes the new values over (the tab size reaches the control at once,
+// everything reaches the settings file at exit); the variables window during
+// a paused run.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,8 @@
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditView.h"
 #include "editor/debug/EngineAbi.h"
+#include "editor/ledit/Ledit.h"
+#include "editor/variables/VariablesWindow.h"
 #include "engine/HostApi.h"
 #include "fw/App.h"
 #include "fw/Frame.h"
@@ -33,7 +38,7 @@ bool ClassRegistered(const char* name) {
   return GetClassInfoExA(GetModuleHandleA(nullptr), name, &wc) != FALSE;
 }
 
-class EditorOptions : public ::testing::Test {
+class EditorParts : public ::testing::Test {
  protected:
   void SetUp() override {
     fw::SetResourceInstance(GetModuleHandleA(nullptr));
@@ -78,7 +83,7 @@ class EditorOptions : public ::testing::Test {
   std::string profile;
 };
 
-TEST_F(EditorOptions, WindowClassesLiveForTheRun) {
+TEST_F(EditorParts, WindowClassesLiveForTheRun) {
   std::vector<bool> during;
   Run([&](HWND) {
     for (const char* name : kEditorClasses) during.push_back(ClassRegistered(name));
@@ -89,7 +94,7 @@ TEST_F(EditorOptions, WindowClassesLiveForTheRun) {
   EXPECT_FALSE(ClassRegistered("qxcolorgrid"));
 }
 
-TEST_F(EditorOptions, AClassThatCannotBeRegisteredEndsTheStartSilently) {
+TEST_F(EditorParts, AClassThatCannotBeRegisteredEndsTheStartSilently) {
   // Someone else's class of the same name in this module makes registration fail.
   WNDCLASSEXA wc{};
   wc.cbSize = sizeof wc;
@@ -111,7 +116,7 @@ TEST_F(EditorOptions, AClassThatCannotBeRegisteredEndsTheStartSilently) {
   Run([](HWND) {});
 }
 
-TEST_F(EditorOptions, DialogsTakeTheirValuesOverOnOkOnly) {
+TEST_F(EditorParts, DialogsTakeTheirValuesOverOnOkOnly) {
   std::vector<int> templates;
   std::vector<HWND> owners;
   int tabAfterOk = 0, tabAfterCancel = 0;
@@ -175,7 +180,7 @@ TEST_F(EditorOptions, DialogsTakeTheirValuesOverOnOkOnly) {
   EXPECT_NE(std::string::npos, Setting("QX Misc Options", "Font").find("\"Courier New\""));
 }
 
-TEST_F(EditorOptions, ColourDialogOkChangesTheTableTheViewPaintsWith) {
+TEST_F(EditorParts, ColourDialogOkChangesTheTableTheViewPaintsWith) {
   qx::ResetRoleColours();
   int before = qx::RoleForegroundIndex(0);
   fw::SetDialogHandler([](const fw::DialogCall& call) -> INT_PTR {
@@ -193,6 +198,91 @@ TEST_F(EditorOptions, ColourDialogOkChangesTheTableTheViewPaintsWith) {
   EXPECT_EQ(0, Setting("QX Misc Options", "QX Editor Colors").rfind("12,", 0))
       << Setting("QX Misc Options", "QX Editor Colors");
   qx::ResetRoleColours();
+}
+
+// With "WatchEnabled" set, the first pause opens the variables window beside
+// the editor; closing it, or hiding it with View Variables, turns watching off;
+// the end of the run takes it away; the choice is stored at exit.
+TEST_F(EditorParts, VariablesWindowFollowsWatchingThroughAPausedRun) {
+  WritePrivateProfileStringA("QX Misc Options", "WatchEnabled", "1", profile.c_str());
+  std::string script = wintest::TempPath("watchme") + ".qxs";
+  ASSERT_TRUE(wintest::WriteFile(script,
+                                 "Sub Main\r\n"
+                                 "\tDim i As Integer\r\n"
+                                 "\ti = 41\r\n"
+                                 "\ti = i + 1\r\n"
+                                 "End Sub\r\n"));
+  fw::SetMessageBoxHandler([](const fw::MessageBoxCall& call) {
+    return (call.type & 0xF) == MB_YESNO ? IDYES : IDOK;
+  });
+  struct Seen {
+    HWND owner = nullptr;
+    bool visible = false;
+    bool toolbarChecked = false;
+    std::vector<std::string> rows;
+  } atPause, reopened;
+  int watchAfterClose = -1, watchAfterHide = -1, watchAfterShow = -1;
+  bool goneAfterClose = false, hiddenByCommand = false, goneAfterRun = false;
+  HWND mainFrame = nullptr;
+  auto driveRun = [&](HWND frame) {
+    mainFrame = frame;
+    HWND view = GetDlgItem(frame, 0xE900);
+    HWND toolbar = GetDlgItem(frame, 59392);
+    auto look = [&](Seen* seen) {
+      HWND window = qx::VariableWindow();
+      seen->owner = GetWindow(window, GW_OWNER);
+      seen->visible = IsWindowVisible(window) != FALSE;
+      seen->rows = qx::VariableWindowRows();
+      seen->toolbarChecked = wintest::WaitFor(
+          [&] { return SendMessageA(toolbar, TB_ISBUTTONCHECKED, ID_DEBUG_VIEWVARIABLES, 0) != 0; },
+          3000);
+    };
+    LeditRange at{3, 0, 3, 0};
+    SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&at));
+    SendMessageA(frame, WM_COMMAND, ID_DEBUG_TOGGLEBREAKPOINT, 0);
+    PostMessageA(frame, WM_COMMAND, ID_DEBUG_START, 0);
+    if (!wintest::WaitFor([] { return qx::VariableWindow() != nullptr; }, 10000)) return;
+    look(&atPause);
+    // The close box: the frame hears of it and stops watching.
+    SendMessageA(qx::VariableWindow(), WM_CLOSE, 0, 0);
+    goneAfterClose = qx::VariableWindow() == nullptr;
+    watchAfterClose = QxeditApp().watchEnabled;
+    SendMessageA(frame, WM_COMMAND, ID_DEBUG_VIEWVARIABLES, 0);
+    watchAfterShow = QxeditApp().watchEnabled;
+    look(&reopened);
+    SendMessageA(frame, WM_COMMAND, ID_DEBUG_VIEWVARIABLES, 0);
+    hiddenByCommand = qx::VariableWindow() != nullptr && !qx::IsVariableWindowVisible();
+    watchAfterHide = QxeditApp().watchEnabled;
+    SendMessageA(frame, WM_COMMAND, ID_DEBUG_VIEWVARIABLES, 0);  // watching again
+    PostMessageA(frame, WM_COMMAND, ID_DEBUG_START, 0);          // Continue to the end
+    goneAfterRun = wintest::WaitFor(
+        [&] { return SendMessageA(view, LEM_GETLINEMARK, 3, 0) == 4 && !qx::VariableWindow(); },
+        10000);
+  };
+  bool seen = false;
+  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
+  EXPECT_EQ(0, wintest::RunWithMainWindow([&] { return RunEditor(line.c_str()); }, driveRun, &seen));
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(mainFrame, atPause.owner);
+  EXPECT_TRUE(atPause.visible);
+  EXPECT_TRUE(atPause.toolbarChecked);
+  auto hasRow = [](const std::vector<std::string>& rows, const std::string& text) {
+    for (const std::string& row : rows)
+      if (row.find(text) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(hasRow(atPause.rows, "i = 41")) << ::testing::PrintToString(atPause.rows);
+  EXPECT_TRUE(goneAfterClose);
+  EXPECT_EQ(0, watchAfterClose);
+  EXPECT_EQ(1, watchAfterShow);
+  EXPECT_EQ(atPause.owner, reopened.owner);
+  EXPECT_TRUE(reopened.visible);
+  EXPECT_TRUE(hasRow(reopened.rows, "i = 41")) << ::testing::PrintToString(reopened.rows);
+  EXPECT_TRUE(hiddenByCommand);
+  EXPECT_EQ(0, watchAfterHide);
+  EXPECT_TRUE(goneAfterRun);
+  EXPECT_EQ("1", Setting("QX Misc Options", "WatchEnabled"));
+  DeleteFileA(script.c_str());
 }
 
 }  // namespace
