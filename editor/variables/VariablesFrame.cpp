@@ -119,6 +119,8 @@ void OnSize(FrameState& state, int width, int height) {
   const int y = state.rowHeight + 1;
   MoveWindow(state.list, x, y, std::max(0, width - x - state.margin - 1),
              std::max(0, height - y - state.margin - 1), TRUE);
+  // The sunken border drawn around the list moves with it.
+  InvalidateRect(state.hwnd, nullptr, TRUE);
 }
 
 void OnPaint(FrameState& state) {
