@@ -76,7 +76,7 @@ void CColourDialog::AddItems() {
 }
 
 bool CColourDialog::OnInitDialog() {
-  CentreOverOwner(m_hWnd, owner_);
+  fw::CentreOverOwner(m_hWnd, owner_);
   char text[32] = "";
   LoadStringA(fw::ResourceInstance(), IDS_OPTIONS_SAMPLE_TEXT, text, sizeof text);
   sampleText_ = text;
@@ -302,7 +302,7 @@ bool CColourDialog::OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR* result) {
 
 int ShowColourDialog(HWND owner) {
   RegisterColourGrid(fw::ResourceInstance());
-  F1HelpHook f1;  // F1 presses the Help button while the dialog runs
+  fw::F1HelpHook f1;  // F1 presses the Help button while the dialog runs
   CColourDialog dialog(owner);
   return dialog.DoModal() == 1 ? 1 : 0;
 }

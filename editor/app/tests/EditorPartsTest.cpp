@@ -241,7 +241,9 @@ TEST_F(EditorParts, VariablesWindowFollowsWatchingThroughAPausedRun) {
     SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&at));
     SendMessageA(frame, WM_COMMAND, ID_DEBUG_TOGGLEBREAKPOINT, 0);
     PostMessageA(frame, WM_COMMAND, ID_DEBUG_START, 0);
-    if (!wintest::WaitFor([] { return qx::VariableWindow() != nullptr; }, 10000)) return;
+    // The traced mark is set after the window was filled: read it from then on.
+    if (!wintest::WaitFor([&] { return SendMessageA(view, LEM_GETLINEMARK, 3, 0) == 2; }, 10000))
+      return;
     look(&atPause);
     // The close box: the frame hears of it and stops watching.
     SendMessageA(qx::VariableWindow(), WM_CLOSE, 0, 0);

@@ -291,7 +291,7 @@ TEST_F(ColorDialog, DrawsItemsAndTheSample) {
 
 TEST_F(ColorDialog, F1PressesHelpWhileTheDialogRuns) {
   Seams seams([](HWND dialog) {
-    EXPECT_TRUE(F1HelpHook::Installed());
+    EXPECT_TRUE(fw::F1HelpHook::Installed());
     MSG f1 = {};
     f1.hwnd = GetDlgItem(dialog, IDC_COLOR_ITEMS);
     f1.message = WM_KEYDOWN;
@@ -311,7 +311,7 @@ TEST_F(ColorDialog, F1PressesHelpWhileTheDialogRuns) {
     }
     return INT_PTR(IDCANCEL);
   });
-  EXPECT_FALSE(F1HelpHook::Installed());
+  EXPECT_FALSE(fw::F1HelpHook::Installed());
   ShowColourDialog(nullptr);
   ASSERT_EQ(2u, seams.help.size());
   for (const HelpRecord& call : seams.help) {
@@ -319,15 +319,15 @@ TEST_F(ColorDialog, F1PressesHelpWhileTheDialogRuns) {
     EXPECT_EQ(UINT(HELP_PARTIALKEY), call.command);
     EXPECT_EQ("qx.hlp", call.file);
   }
-  EXPECT_FALSE(F1HelpHook::Installed()) << "removed with the dialog";
+  EXPECT_FALSE(fw::F1HelpHook::Installed()) << "removed with the dialog";
 
   // Nested holders share the hook; it goes with the last one.
   {
-    F1HelpHook outer;
+    fw::F1HelpHook outer;
     ShowColourDialog(nullptr);
-    EXPECT_TRUE(F1HelpHook::Installed());
+    EXPECT_TRUE(fw::F1HelpHook::Installed());
   }
-  EXPECT_FALSE(F1HelpHook::Installed());
+  EXPECT_FALSE(fw::F1HelpHook::Installed());
 }
 
 TEST_F(ColorDialog, CentredOverItsOwnerAndKeptOnTheScreen) {
