@@ -4,6 +4,7 @@
 
 #include "core/storage/Password.h"
 #include "editor/storage/PasswordDialog.h"
+#include "editor/storage/SummaryInfoDialog.h"
 #include "fw/App.h"
 #include "fw/Wnd.h"
 #include "fw/Seams.h"
@@ -113,6 +114,12 @@ bool CQxOleDocument::AskPassword(const std::string& lastAuthor, std::string* typ
   if (dialog.DoModal() != IDOK) return false;
   *typed = dialog.password;
   return true;
+}
+
+void CQxOleDocument::ShowSummaryPrompt(const std::string& path) {
+  fw::CWinApp* app = fw::AfxGetApp();
+  HWND owner = app && app->MainWnd() ? app->MainWnd()->GetSafeHwnd() : nullptr;
+  EditSummaryInfo(owner, &state_.summaryInfo, path);
 }
 
 SaveOptions CQxOleDocument::MakeSaveOptions(const std::string& path) {

@@ -77,8 +77,11 @@ class CQxOleDocument : public fw::CDocument {
   // EngGetScriptInfo; null uses the local compound-file test.
   virtual ScriptInfoQuery* ScriptInfo() { return nullptr; }
   virtual bool PromptForSummary() const { return false; }
-  // The Summary Info dialog for the target of a save that creates a file.
-  virtual void ShowSummaryPrompt(const std::string& path) { (void)path; }
+  // Asked before a script-format save creates a file when PromptForSummary()
+  // is on: the Summary Info dialog for the target path. OK with an edited
+  // field stores Author, Title and Comments without marking the document
+  // modified (the save follows); Cancel lets the save go on unchanged.
+  virtual void ShowSummaryPrompt(const std::string& path);
   // The Password dialog (5012): false when cancelled.
   virtual bool AskPassword(const std::string& lastAuthor, std::string* typed);
   // The save's clock and a failure to inject (tests).
