@@ -41,11 +41,14 @@ std::string ShortenedForControl(HWND control, const std::string& path) {
 
 std::string FormatSummaryTime(uint64_t filetime) {
   if (filetime == 0) return std::string();
-  FILETIME ft;
-  ft.dwLowDateTime = static_cast<DWORD>(filetime);
-  ft.dwHighDateTime = static_cast<DWORD>(filetime >> 32);
+  FILETIME utc;
+  utc.dwLowDateTime = static_cast<DWORD>(filetime);
+  utc.dwHighDateTime = static_cast<DWORD>(filetime >> 32);
+  // Saves store the time in UTC; the user reads it in local time.
+  FILETIME local;
+  if (!FileTimeToLocalFileTime(&utc, &local)) return std::string();
   WORD date = 0, time = 0;
-  if (!CoFileTimeToDosDateTime(&ft, &date, &time)) return std::string();
+  if (!CoFileTimeToDosDateTime(&local, &date, &time)) return std::string();
   return FormatDosDateTime(date, time);
 }
 
@@ -57,7 +60,7 @@ std::string SummaryHelpKeyword(HWND dialog) {
 
 CSummaryInfoDialog::CSummaryInfoDialog(HWND owner, const PropertySet& summary,
                                        const std::string& path)
-    : fw::CDialog(IDD_SUMMARYINFO, owner), summary_(summary), path_(path) {
+    : fw::CDialog(IDD_SUMMARYINFO, owner), owner_(owner), summary_(summary), path_(path) {
   fields = ReadSummaryFields(summary);
 }
 
@@ -100,6 +103,7 @@ bool CSummaryInfoDialog::OnInitDialog() {
     SetWindowPos(m_hWnd, nullptr, 0, 0, fullRect_.right - fullRect_.left, rule.top - fullRect_.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  fw::CentreOverOwner(m_hWnd, owner_);
 
   SendDlgItemMessageA(m_hWnd, IDC_SUMMARY_TITLE, EM_LIMITTEXT, kSummaryTitleLimit, 0);
   SendDlgItemMessageA(m_hWnd, IDC_SUMMARY_AUTHOR, EM_LIMITTEXT, kSummaryAuthorLimit, 0);
@@ -123,6 +127,7 @@ void CSummaryInfoDialog::OnOK() {
 }
 
 void CSummaryInfoDialog::ShowStatistics() {
+  // Grows downwards from where the short dialog stands.
   SetWindowPos(m_hWnd, nullptr, 0, 0, fullRect_.right - fullRect_.left,
                fullRect_.bottom - fullRect_.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   HWND button = Item(IDC_SUMMARY_STATISTICS);

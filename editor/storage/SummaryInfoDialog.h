@@ -33,18 +33,19 @@ class CSummaryInfoDialog : public fw::CDialog {
  private:
   void ShowStatistics();
 
+  HWND owner_;
   const PropertySet& summary_;
   std::string path_;
   HFONT lightFont_ = nullptr;
-  RECT fullRect_ = {};
+  RECT fullRect_ = {};  // the whole template, statistics included
 };
 
 // The help keyword of the dialog: "<caption> Dialog Box (Editor)".
 std::string SummaryHelpKeyword(HWND dialog);
 
-// A statistics time (PIDSI_CREATE_DTM, PIDSI_LASTSAVE_DTM) as shown: empty for
-// 0 or a time the platform cannot convert to a DOS date and time, otherwise
-// that date and time as "%x %X".
+// A statistics time (PIDSI_CREATE_DTM, PIDSI_LASTSAVE_DTM, stored in UTC) as
+// shown: empty for 0 or a time the platform cannot convert to a DOS date and
+// time, otherwise that date and time in local time as "%x %X".
 std::string FormatSummaryTime(uint64_t filetime);
 
 // Runs the dialog for `summary` and `path`; on OK with an edited field stores

@@ -72,6 +72,18 @@ uint64_t Filetime(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD 
   return ft.dwLowDateTime | (static_cast<uint64_t>(ft.dwHighDateTime) << 32);
 }
 
+// A UTC time as the dialog should show it: in local time, with the even
+// seconds of a DOS time, in the C locale's "%x %X" form.
+std::string LocalText(uint64_t utc) {
+  FILETIME in = {static_cast<DWORD>(utc), static_cast<DWORD>(utc >> 32)}, local;
+  SYSTEMTIME st;
+  if (!FileTimeToLocalFileTime(&in, &local) || !FileTimeToSystemTime(&local, &st)) return "?";
+  char text[64];
+  snprintf(text, sizeof text, "%02u/%02u/%02u %02u:%02u:%02u", st.wMonth, st.wDay, st.wYear % 100,
+           st.wHour, st.wMinute, st.wSecond & ~1u);
+  return text;
+}
+
 // Sets a dialog handler for the life of the object and records the calls.
 class DialogSeam {
  public:
@@ -110,7 +122,14 @@ Shown ShowAndCancel(qx::CQxOleDocument& doc) {
 
 TEST(SummaryInfoDialog, ShowsTheSummaryPropertiesAndTheirTimes) {
   const uint64_t created = Filetime(2024, 3, 15, 13, 45, 31);  // DOS times step by 2 seconds
-  const uint64_t saved = Filetime(2031, 12, 31, 23, 59, 58);
+  const uint64_t saved = Filetime(2031, 12, 30, 23, 59, 58);
+  FILETIME utc = {static_cast<DWORD>(created), static_cast<DWORD>(created >> 32)}, local;
+  ASSERT_TRUE(FileTimeToLocalFileTime(&utc, &local));
+  if (CompareFileTime(&utc, &local) == 0) {
+    // In a UTC zone (as under the test prefix) the texts are these.
+    EXPECT_EQ("03/15/24 13:45:30", LocalText(created));
+    EXPECT_EQ("12/30/31 23:59:58", LocalText(saved));
+  }
   struct Case {
     const char* name;
     std::function<void(qx::PropertySet*)> setUp;
@@ -129,7 +148,7 @@ TEST(SummaryInfoDialog, ShowsTheSummaryPropertiesAndTheirTimes) {
          si->SetValue(qx::kPidsiLastSaveDtm, qx::EncodeFiletime(saved));
        },
        {"C:\\work\\x.qxs", "The title", "Doc Author", "Line one\r\nLine two", "17",
-        "03/15/24 13:45:30", "12/31/31 23:59:58", "Last One", "Host"}},
+        LocalText(created), LocalText(saved), "Last One", "Host"}},
       {"times before the DOS epoch",
        [](qx::PropertySet* set) {
          qx::PropertySection* si = set->FindSection(qx::kFmtidSummaryInformation);
@@ -162,9 +181,17 @@ TEST(SummaryInfoDialog, ShowsTheSummaryPropertiesAndTheirTimes) {
 TEST(SummaryInfoDialog, LightStatisticsLimitsAndTheStatisticsButton) {
   TestDoc doc;
   ASSERT_TRUE(doc.OnNewDocument());
+  HWND owner = CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 40, 30, 700, 500,
+                               nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, owner);
   bool ran = false;
   DialogSeam seam([&](HWND d) {
     ran = true;
+    // The short dialog stands centred over its owner.
+    RECT shortRect;
+    GetWindowRect(d, &shortRect);
+    EXPECT_NEAR(40 + 350, (shortRect.left + shortRect.right) / 2, 1);
+    EXPECT_NEAR(30 + 250, (shortRect.top + shortRect.bottom) / 2, 1);
     EXPECT_EQ("Summary Info", WindowText(d));
     for (int id : {IDC_SUMMARY_FILENAME, IDC_SUMMARY_REVISION, IDC_SUMMARY_CREATED,
                    IDC_SUMMARY_LASTSAVED, IDC_SUMMARY_LASTAUTHOR, IDC_SUMMARY_PRODUCT})
@@ -203,7 +230,8 @@ TEST(SummaryInfoDialog, LightStatisticsLimitsAndTheStatisticsButton) {
     EXPECT_NE(button, GetFocus()) << "the focus moved off the disabled button";
     return IDCANCEL;
   });
-  EXPECT_FALSE(qx::ShowSummaryInfo(nullptr, doc));
+  EXPECT_FALSE(qx::ShowSummaryInfo(owner, doc));
+  DestroyWindow(owner);
   EXPECT_TRUE(ran);
   EXPECT_EQ("Doc Author", qx::ReadSummaryFields(doc.summaryInfo()).author) << "Cancel keeps it";
 }
