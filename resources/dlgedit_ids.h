@@ -6,6 +6,9 @@
 #define IDB_LAYOUT 106
 #define IDD_ABOUTBOX 100
 #define IDD_UNITS 103            /* hidden dialog that measures dialog units */
+#define IDD_GRIDSETTINGS 102
+#define IDC_GRID_X 104
+#define IDC_GRID_Y 105
 #define IDC_ABOUT_VERSION 217
 #define IDW_LAYOUT_BAR 6
 

@@ -1,0 +1,30 @@
+#pragma once
+// A control on the design surface: a real control window inside the dialog box
+// window, with the element's data. The window takes no mouse input of its own
+// (clicks fall through to the view, which edits the design).
+#include <windows.h>
+
+#include "core/dialog/ControlData.h"
+#include "fw/Wnd.h"
+
+class CDlgControl : public fw::CWnd, public qx::dlg::DlgControlData {
+ public:
+  // Creates the window of the element's kind inside `parent` (the dialog box window)
+  // at `rect` (pixels, parent client coordinates) and gives it `font`.
+  bool CreateControl(HWND parent, const qx::dlg::PixelRect& rect, HFONT font);
+  // Shows the caption or the expression marker.
+  void UpdateWindowText();
+
+ protected:
+  LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void OnPaintPicture();
+  // The picture's packed bitmap read from its file; empty = none.
+  std::string m_dib;
+  HFONT m_font = nullptr;  // pictures keep the font for their "No Picture!" text
+};
+
+// Window id of every control on the surface and of the dialog box.
+constexpr int kControlWindowId = 52675;
+constexpr int kDialogBoxWindowId = 52673;
