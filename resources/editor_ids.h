@@ -5,7 +5,14 @@
 #define IDR_QXEDIT 1            /* menu, accelerators, icon and title of the main frame */
 #define IDB_QXEDIT_TOOLBAR 8000
 #define IDD_ABOUTBOX 5000
-#define IDC_ABOUT_VERSION 217
+#define IDC_ABOUT_VERSION 128
+#define IDC_ABOUT_LANGUAGE_VERSION 138
+#define IDD_BREAKPOINTS 5001
+#define IDC_BREAKPOINTS_LABEL 103
+#define IDC_BREAKPOINTS_LIST 141
+#define IDC_BREAKPOINTS_DELETE 139
+#define IDC_BREAKPOINTS_DELETE_ALL 140
+#define IDC_DIALOG_HELP 100
 
 /* Commands */
 #define ID_DEBUG_CHECKSYNTAX 32768

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editor/app/BreakpointsDialog.h"
 #include "editor/app/QxeditApp.h"
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditView.h"
@@ -202,4 +203,24 @@ void BreakpointList::Toggle() {
     view->MarkBreakpoint(line);
   else
     MessageBeep(MB_ICONHAND);
+}
+
+void BreakpointList::DropListedBreakpoint(const BreakpointRecord& record) {
+  const BreakpointRecord copy = record;  // the record itself is about to go
+  if (CQxeditView* view = OpenView(); view && copy.line > 0 && copy.fileName == OpenPath())
+    view->UnmarkBreakpoint(copy.line - 1);
+  if (Paused() && !copy.fileName.empty()) {
+    uint32_t module = 0;
+    qx::EngContext ctx = Context();
+    if (ctx && qx::Eng().EngDbgFindModule(ctx, BaseName(copy.fileName).c_str(), &module) == 0)
+      ClearEngineBreakpoint(copy.fileName, copy.line);
+  }
+  Unlink(copy.fileName, copy.line);
+}
+
+void BreakpointList::ShowDialog(HWND owner) {
+  CollectBreakpoints();
+  CBreakpointsDialog dialog(owner, m_records);
+  if (dialog.DoModal() != IDOK) return;
+  for (const BreakpointRecord& record : dialog.Dropped()) DropListedBreakpoint(record);
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The editor's breakpoints: a process-wide list by file and line (newest
 // first), the marks on the open script's lines, and the engine's slots.
+#include <windows.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,6 +34,12 @@ class BreakpointList {
   bool ClearEngineBreakpoint(const std::string& file, uint32_t line);
   // F9 on the caret line of the open script.
   void Toggle();
+  // The Breakpoints dialog dropped this record: the open script's line loses
+  // its flag and mark, a paused script's engine slot is cleared, and the
+  // record goes.
+  void DropListedBreakpoint(const BreakpointRecord& record);
+  // "Brea&kpoints...": collects the open script's breakpoints and shows them.
+  void ShowDialog(HWND owner);
 
  private:
   int ReportRefusedBreakpoint(const BreakpointRecord& record);

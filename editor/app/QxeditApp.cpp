@@ -6,6 +6,7 @@
 
 #include "core/cmdline/EditorCommandLine.h"
 #include "editor/app/Breakpoints.h"
+#include "editor/app/QxeditAboutDialog.h"
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditFrame.h"
 #include "editor/app/QxeditView.h"
@@ -13,7 +14,6 @@
 #include "editor/ledit/Ledit.h"
 #include "editor/options/OptionDialogs.h"
 #include "editor/variables/VariablesWindow.h"
-#include "fw/AboutDialog.h"
 #include "fw/DocView.h"
 #include "fw/Ids.h"
 #include "fw/Proc.h"
@@ -61,9 +61,10 @@ CQxeditApp& QxeditApp() {
 }
 
 CQxeditApp::CQxeditApp() : fw::CWinApp("Velmor Basic Editor") {
-  m_commands.On(ID_APP_ABOUT, [this] {
-    fw::CAboutDialog(IDD_ABOUTBOX, IDC_ABOUT_VERSION, m_mainWnd ? m_mainWnd->m_hWnd : nullptr)
-        .DoModal();
+  m_commands.On(ID_APP_ABOUT,
+                [this] { CQxeditAboutDialog(m_mainWnd ? m_mainWnd->m_hWnd : nullptr).DoModal(); });
+  m_commands.On(ID_TOOLS_DIALOG, [this] {
+    dialogEditor.Launch(m_mainWnd ? m_mainWnd->m_hWnd : nullptr, HelpFilePath());
   });
 }
 

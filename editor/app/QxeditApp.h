@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/app/DialogEditorLauncher.h"
 #include "fw/App.h"
 
 class CQxeditDoc;
@@ -43,6 +44,7 @@ class CQxeditApp : public fw::CWinApp {
   CQxeditDoc* currentDocument = nullptr;
   uint32_t documentModule = 0;
   std::string startFile;
+  DialogEditorLauncher dialogEditor;  // "Dia&log..."
 
   // Where the settings are read from: "qx.ini" until the engine names its file.
   static constexpr const char* kInitialProfile = "qx.ini";

@@ -63,6 +63,16 @@ void CQxeditDoc::RegisterRunCommands() {
       [debugAllowed](fw::CCmdUI& ui) {
         ui.Enable(debugAllowed() && (State() == RunStateIdle || State() == RunStatePaused));
       });
+  m_commands.On(
+      ID_DEBUG_BREAKPOINTS,
+      [] {
+        fw::CWnd* main = QxeditApp().MainWnd();
+        BreakpointList::Instance().ShowDialog(main ? main->m_hWnd : nullptr);
+      },
+      [debugAllowed](fw::CCmdUI& ui) {
+        ui.Enable(debugAllowed() && (State() == RunStateIdle || State() == RunStatePaused) &&
+                  !BreakpointList::Instance().Empty());
+      });
   m_commands.OnUpdate(ID_FILE_NEW, [](fw::CCmdUI& ui) { ui.Enable(State() == RunStateIdle); });
   m_commands.OnUpdate(ID_FILE_SAVE, [this](fw::CCmdUI& ui) {
     ui.Enable(State() == RunStateIdle && !untouchedNew);

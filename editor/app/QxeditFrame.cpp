@@ -40,6 +40,14 @@ const UINT kToolbarSlots[24] = {ID_FILE_NEW,
                                 ID_TOOLS_DIALOG};
 
 const UINT kIndicators[4] = {ID_SEPARATOR, ID_INDICATOR_RUN, ID_INDICATOR_MOD, ID_INDICATOR_LINE};
+
+// The host application's main window, as the engine names it.
+HWND HostWindow() {
+  uint32_t handle = QxeditApp().engineHandle;
+  if (handle == 0 || !qx::Engine::IsLoaded()) return nullptr;
+  HWND host = qx::Eng().EngGetHostWindow(static_cast<int32_t>(handle));
+  return IsWindow(host) ? host : nullptr;
+}
 }  // namespace
 
 CQxeditFrame::CQxeditFrame() {
@@ -58,6 +66,22 @@ CQxeditFrame::CQxeditFrame() {
       ID_VIEW_STATUS_BAR,
       [this] { ShowControlBar(&m_statusBarPanes, !m_statusBarPanes.IsVisible()); },
       [this](fw::CCmdUI& ui) { ui.SetCheck(m_statusBarPanes.IsVisible() ? 1 : 0); });
+  // Window menu: the host application, named by its window's title.
+  m_commands.On(
+      ID_WINDOW_HOST,
+      [] {
+        HWND host = HostWindow();
+        if (!host) return;
+        if (IsIconic(host)) ShowWindow(host, SW_SHOWNORMAL);
+        BringWindowToTop(host);
+      },
+      [](fw::CCmdUI& ui) {
+        HWND host = HostWindow();
+        char title[256] = {};
+        if (host) ::GetWindowTextA(host, title, sizeof title);
+        ui.Enable(host != nullptr);
+        ui.SetText((std::string("&") + title).c_str());
+      });
 }
 
 bool CQxeditFrame::PreCreateWindow(CREATESTRUCTA& cs) {

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "core/ledit/Colours.h"
+#include "editor/app/Breakpoints.h"
+#include "editor/app/BreakpointsDialog.h"
 #include "editor/app/QxeditApp.h"
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditView.h"
@@ -23,6 +25,7 @@
 #include "engine/HostApi.h"
 #include "fw/App.h"
 #include "fw/Frame.h"
+#include "fw/Ids.h"
 #include "fw/Seams.h"
 #include "fw/Strings.h"
 #include "resources/editor_ids.h"
@@ -285,6 +288,172 @@ TEST_F(EditorParts, VariablesWindowFollowsWatchingThroughAPausedRun) {
   EXPECT_TRUE(goneAfterRun);
   EXPECT_EQ("1", Setting("QX Misc Options", "WatchEnabled"));
   DeleteFileA(script.c_str());
+}
+
+TEST_F(EditorParts, AboutBoxShowsTheEditorAndTheLanguageVersions) {
+  std::string version, language;
+  HWND owner = nullptr;
+  fw::SetDialogHandler([&](const fw::DialogCall& call) -> INT_PTR {
+    char text[128] = {};
+    GetDlgItemTextA(call.dialog, 128, text, sizeof text);
+    version = text;
+    GetDlgItemTextA(call.dialog, 138, text, sizeof text);
+    language = text;
+    owner = call.owner;
+    return IDOK;
+  });
+  HWND mainWindow = nullptr;
+  Run([&](HWND frame) {
+    mainWindow = frame;
+    SendMessageA(frame, WM_COMMAND, ID_APP_ABOUT, 0);
+  });
+  EXPECT_EQ("Version 2.20.001", version);
+  EXPECT_EQ("Velmor Basic Language Version 2.20.001", language);
+  EXPECT_EQ(mainWindow, owner);
+}
+
+// The Breakpoints dialog lists every file's breakpoints; Close drops the
+// deleted entries (and the marks of the open script), Cancel keeps them all.
+TEST_F(EditorParts, BreakpointsDialogDropsDeletedEntriesOnCloseOnly) {
+  std::string script = wintest::TempPath("bps") + ".qxs";
+  ASSERT_TRUE(wintest::WriteFile(script, "Sub Main\r\n\tA = 1\r\n\tB = 2\r\nEnd Sub\r\n"));
+  fw::SetMessageBoxHandler([](const fw::MessageBoxCall&) { return IDOK; });
+  std::vector<std::vector<std::string>> listed;
+  std::vector<bool> listEnabled;
+  int round = 0;
+  fw::SetDialogHandler([&](const fw::DialogCall& call) -> INT_PTR {
+    HWND list = GetDlgItem(call.dialog, 141);
+    std::vector<std::string> entries;
+    for (int i = 0; i < SendMessageA(list, LB_GETCOUNT, 0, 0); ++i) {
+      char text[300] = {};
+      SendMessageA(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(text));
+      entries.push_back(text);
+    }
+    listed.push_back(entries);
+    listEnabled.push_back(IsWindowEnabled(list) && IsWindowEnabled(GetDlgItem(call.dialog, 139)));
+    switch (round++) {
+      case 0:  // Delete All, then Cancel: nothing changes
+        SendMessageA(call.dialog, WM_COMMAND, 140, 0);
+        return IDCANCEL;
+      case 1:  // Delete the selected (first) entry, then Close
+        SendMessageA(call.dialog, WM_COMMAND, 139, 0);
+        return IDOK;
+      default:  // Delete All, then Close
+        SendMessageA(call.dialog, WM_COMMAND, 140, 0);
+        return IDOK;
+    }
+  });
+  std::vector<size_t> recordsAfter;
+  int mark1 = -1, mark2 = -1;
+  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
+  bool seen = false;
+  wintest::RunWithMainWindow(
+      [&] { return RunEditor(line.c_str()); },
+      [&](HWND frame) {
+        HWND view = GetDlgItem(frame, 0xE900);
+        for (uint32_t at : {1u, 2u}) {
+          LeditRange range{at, 0, at, 0};
+          SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&range));
+          SendMessageA(frame, WM_COMMAND, ID_DEBUG_TOGGLEBREAKPOINT, 0);
+        }
+        SendMessageA(frame, WM_COMMAND, ID_DEBUG_BREAKPOINTS, 0);
+        recordsAfter.push_back(BreakpointList::Instance().Records().size());
+        SendMessageA(frame, WM_COMMAND, ID_DEBUG_BREAKPOINTS, 0);
+        recordsAfter.push_back(BreakpointList::Instance().Records().size());
+        mark1 = static_cast<int>(SendMessageA(view, LEM_GETLINEMARK, 1, 0));
+        mark2 = static_cast<int>(SendMessageA(view, LEM_GETLINEMARK, 2, 0));
+        SendMessageA(frame, WM_COMMAND, ID_DEBUG_BREAKPOINTS, 0);
+        recordsAfter.push_back(BreakpointList::Instance().Records().size());
+      },
+      &seen);
+  ASSERT_TRUE(seen);
+  // The newest breakpoint comes first; paths are shown as the document holds them.
+  char full[MAX_PATH];
+  GetFullPathNameA(script.c_str(), sizeof full, full, nullptr);
+  std::vector<std::string> both{"{" + std::string(full) + ", 3}", "{" + std::string(full) + ", 2}"};
+  ASSERT_EQ(3u, listed.size());
+  EXPECT_EQ(both, listed[0]);
+  EXPECT_EQ(both, listed[1]);
+  EXPECT_EQ(std::vector<size_t>({2u, 1u, 0u}), recordsAfter);
+  EXPECT_EQ(4, mark1) << "line 2 keeps its breakpoint";
+  EXPECT_EQ(0, mark2) << "line 3 lost its breakpoint with its entry";
+  EXPECT_EQ(std::vector<bool>({true, true, true}), listEnabled);
+  DeleteFileA(script.c_str());
+}
+
+TEST_F(EditorParts, BreakpointEntriesNameUntitledScripts) {
+  EXPECT_EQ("{Untitled, 3}", CBreakpointsDialog::EntryText({"", 3}));
+  EXPECT_EQ("{C:\\a b\\x.qxs, 12}", CBreakpointsDialog::EntryText({"C:\\a b\\x.qxs", 12}));
+}
+
+// Window > Host names the host's window and brings it back from the taskbar.
+TEST_F(EditorParts, HostCommandNamesAndRestoresTheHostWindow) {
+  auto setHost = reinterpret_cast<qxeng::PfnQxEngineSetHostWindow>(
+      reinterpret_cast<void*>(GetProcAddress(engine, qxeng::kQxEngineSetHostWindowName)));
+  ASSERT_NE(nullptr, setHost);
+  HWND host = CreateWindowExA(0, "STATIC", "Test Host Application", WS_OVERLAPPEDWINDOW, 10, 10,
+                              300, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(nullptr, host);
+  ShowWindow(host, SW_SHOWMINIMIZED);
+  setHost(handle, host);
+  std::string menuText;
+  bool iconicAfter = true;
+  Run([&](HWND frame) {
+    HMENU windowMenu = GetSubMenu(GetMenu(frame), 4);
+    SendMessageA(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(windowMenu), 4);
+    char text[300] = {};
+    GetMenuStringA(windowMenu, ID_WINDOW_HOST, text, sizeof text, MF_BYCOMMAND);
+    menuText = text;
+    SendMessageA(frame, WM_COMMAND, ID_WINDOW_HOST, 0);
+    iconicAfter = IsIconic(host) != FALSE;
+  });
+  EXPECT_EQ("&Test Host Application", menuText);
+  EXPECT_FALSE(iconicAfter);
+  setHost(handle, nullptr);
+  DestroyWindow(host);
+}
+
+// Dia&log... starts the dialog editor once and afterwards brings that one forward.
+TEST_F(EditorParts, DialogCommandStartsOneDialogEditor) {
+  auto dialogEditors = [] {
+    int n = 0;
+    for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+      char title[64] = {};
+      GetWindowTextA(h, title, sizeof title);
+      if (std::string(title) == "Velmor Dialog Editor") ++n;
+    }
+    return n;
+  };
+  int boxes = 0;
+  fw::SetMessageBoxHandler([&](const fw::MessageBoxCall&) {
+    ++boxes;
+    return IDOK;
+  });
+  int afterFirst = -1, afterSecond = -1;
+  HWND remembered = nullptr;
+  Run([&](HWND frame) {
+    SendMessageA(frame, WM_COMMAND, ID_TOOLS_DIALOG, 0);
+    wintest::WaitFor([&] { return dialogEditors() == 1; }, 10000);
+    afterFirst = dialogEditors();
+    SendMessageA(frame, WM_COMMAND, ID_TOOLS_DIALOG, 0);
+    Sleep(300);
+    afterSecond = dialogEditors();
+    remembered = QxeditApp().dialogEditor.dialogEditorWindow();
+  });
+  EXPECT_EQ(0, boxes);
+  EXPECT_EQ(1, afterFirst);
+  EXPECT_EQ(1, afterSecond);
+  char title[64] = {};
+  GetWindowTextA(remembered, title, sizeof title);
+  EXPECT_STREQ("Velmor Dialog Editor", title);
+  DWORD process = 0;
+  GetWindowThreadProcessId(remembered, &process);
+  PostMessageA(remembered, WM_CLOSE, 0, 0);
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, process);
+  if (h) {
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 10000));
+    CloseHandle(h);
+  }
 }
 
 }  // namespace
