@@ -214,6 +214,12 @@ class LeditModel : private LineStoreOwner {
   // FinishLoad, truncation report.
   void LoadText(std::string_view text, size_t chunk = 1024);
 
+  // ---- find and replace: the edit check, closing the typing group, and
+  // caret and anchor put at a position (buffer reloaded) after a line changed
+  bool CheckEdit() { return EditCheck(); }
+  void EndTypingGroup() { CloseTypingGroup(); }
+  void PlaceAfterChange(uint32_t line, uint32_t column) { Relocate(line, column); }
+
   // ---- scrolling
   void VScroll(int code, uint32_t thumb = 0);
   void HScroll(int code, uint32_t thumb = 0);

@@ -13,7 +13,9 @@ class LeditModel;
 LeditModel* GetLeditModel(HWND window);
 
 // LEM_FIND, LEM_CANFINDNEXT and LEM_REPLACE are handed to this handler
-// (installed by the find and replace part); without one they return 0.
+// (installed by the find and replace part); without one they return 0. The
+// handler also sees each control's WM_CREATE (after the control's own
+// creation succeeded) and WM_NCDESTROY, to create and free its find context.
 using LeditFindHandler = LRESULT (*)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 void SetLeditFindHandler(LeditFindHandler handler);
 

@@ -408,9 +408,13 @@ LRESULT Dispatch(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!w) return DefWindowProcA(hwnd, msg, wp, lp);
   LeditModel& m = w->Model();
   switch (msg) {
-    case WM_CREATE:
-      return w->OnCreate() ? 0 : -1;
+    case WM_CREATE: {
+      if (!w->OnCreate()) return -1;
+      if (g_findHandler) g_findHandler(hwnd, msg, wp, lp);  // the find context
+      return 0;
+    }
     case WM_NCDESTROY:
+      if (g_findHandler) g_findHandler(hwnd, msg, wp, lp);
       SetWindowLongPtrA(hwnd, 0, 0);
       delete w;
       return DefWindowProcA(hwnd, msg, wp, lp);
