@@ -11,9 +11,8 @@ namespace qx {
 namespace {
 
 // The texts below the rule that get the light font, with the file name.
-constexpr int kLightTexts[] = {IDC_SUMMARY_FILENAME, IDC_SUMMARY_REVISION,
-                               IDC_SUMMARY_CREATED,  IDC_SUMMARY_LASTSAVED,
-                               IDC_SUMMARY_LASTAUTHOR, IDC_SUMMARY_PRODUCT};
+constexpr int kLightTexts[] = {IDC_SUMMARY_FILENAME,  IDC_SUMMARY_REVISION,   IDC_SUMMARY_CREATED,
+                               IDC_SUMMARY_LASTSAVED, IDC_SUMMARY_LASTAUTHOR, IDC_SUMMARY_PRODUCT};
 constexpr int kEditFields[] = {IDC_SUMMARY_AUTHOR, IDC_SUMMARY_TITLE, IDC_SUMMARY_COMMENTS};
 constexpr LONG kLightWeight = 300;
 

@@ -102,8 +102,9 @@ struct Shown {
 };
 
 Shown ReadShown(HWND d) {
-  return {Text(d, IDC_SUMMARY_FILENAME), Text(d, IDC_SUMMARY_TITLE),    Text(d, IDC_SUMMARY_AUTHOR),
-          Text(d, IDC_SUMMARY_COMMENTS), Text(d, IDC_SUMMARY_REVISION), Text(d, IDC_SUMMARY_CREATED),
+  return {Text(d, IDC_SUMMARY_FILENAME),  Text(d, IDC_SUMMARY_TITLE),
+          Text(d, IDC_SUMMARY_AUTHOR),    Text(d, IDC_SUMMARY_COMMENTS),
+          Text(d, IDC_SUMMARY_REVISION),  Text(d, IDC_SUMMARY_CREATED),
           Text(d, IDC_SUMMARY_LASTSAVED), Text(d, IDC_SUMMARY_LASTAUTHOR),
           Text(d, IDC_SUMMARY_PRODUCT)};
 }
@@ -135,7 +136,8 @@ TEST(SummaryInfoDialog, ShowsTheSummaryPropertiesAndTheirTimes) {
     std::function<void(qx::PropertySet*)> setUp;
     Shown expected;
   } cases[] = {
-      {"a new document", [](qx::PropertySet*) {},
+      {"a new document",
+       [](qx::PropertySet*) {},
        {"C:\\work\\x.qxs", "", "Doc Author", "", "1", "", "", "", "Host"}},
       {"a saved document",
        [&](qx::PropertySet* set) {
@@ -156,7 +158,8 @@ TEST(SummaryInfoDialog, ShowsTheSummaryPropertiesAndTheirTimes) {
          si->SetValue(qx::kPidsiLastSaveDtm, qx::EncodeFiletime(1));
        },
        {"C:\\work\\x.qxs", "", "Doc Author", "", "1", "", "", "", "Host"}},
-      {"no summary section", [](qx::PropertySet* set) { set->RemoveAllSections(); },
+      {"no summary section",
+       [](qx::PropertySet* set) { set->RemoveAllSections(); },
        {"C:\\work\\x.qxs", "", "", "", "", "", "", "", ""}},
   };
   for (const Case& c : cases) {
@@ -196,7 +199,8 @@ TEST(SummaryInfoDialog, LightStatisticsLimitsAndTheStatisticsButton) {
     for (int id : {IDC_SUMMARY_FILENAME, IDC_SUMMARY_REVISION, IDC_SUMMARY_CREATED,
                    IDC_SUMMARY_LASTSAVED, IDC_SUMMARY_LASTAUTHOR, IDC_SUMMARY_PRODUCT})
       EXPECT_EQ(300, FontWeight(GetDlgItem(d, id))) << id;
-    EXPECT_NE(300, FontWeight(GetDlgItem(d, IDC_SUMMARY_TITLE))) << "edit fields keep the dialog font";
+    EXPECT_NE(300, FontWeight(GetDlgItem(d, IDC_SUMMARY_TITLE)))
+        << "edit fields keep the dialog font";
 
     // Typing stops at each field's limit.
     struct Limit {
@@ -364,7 +368,8 @@ TEST(SummaryInfoDialog, LongPathIsShortenedToTheControl) {
     GetClientRect(control, &client);
     controlWidth = client.right;
     HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(control, WM_GETFONT, 0, 0)));
     SIZE size = {};
     GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
     shownWidth = size.cx;
