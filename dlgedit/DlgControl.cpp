@@ -21,15 +21,22 @@ WindowKind WindowKindOf(int kind) {
   switch (kind) {
     case kPushButton:
     case kOkButton:
-    case kCancelButton: return {"BUTTON", kCommonStyle | BS_PUSHBUTTON, 0};
-    case kOptionButton: return {"BUTTON", kCommonStyle | BS_RADIOBUTTON, 0};
-    case kCheckBox: return {"BUTTON", kCommonStyle | BS_CHECKBOX, 0};
-    case kGroupBox: return {"BUTTON", kCommonStyle | BS_GROUPBOX, WS_EX_TRANSPARENT};
-    case kText: return {"STATIC", kCommonStyle | SS_LEFT, 0};
-    case kTextBox: return {"EDIT", kCommonStyle | WS_BORDER | ES_AUTOHSCROLL, 0};
+    case kCancelButton:
+      return {"BUTTON", kCommonStyle | BS_PUSHBUTTON, 0};
+    case kOptionButton:
+      return {"BUTTON", kCommonStyle | BS_RADIOBUTTON, 0};
+    case kCheckBox:
+      return {"BUTTON", kCommonStyle | BS_CHECKBOX, 0};
+    case kGroupBox:
+      return {"BUTTON", kCommonStyle | BS_GROUPBOX, WS_EX_TRANSPARENT};
+    case kText:
+      return {"STATIC", kCommonStyle | SS_LEFT, 0};
+    case kTextBox:
+      return {"EDIT", kCommonStyle | WS_BORDER | ES_AUTOHSCROLL, 0};
     case kListBox:
       return {"LISTBOX",
-              kCommonStyle | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL, 0};
+              kCommonStyle | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT | LBS_DISABLENOSCROLL,
+              0};
     case kStaticComboBox:
       return {"COMBOBOX", kCommonStyle | WS_BORDER | WS_VSCROLL | CBS_SIMPLE | CBS_DISABLENOSCROLL,
               0};
@@ -40,7 +47,8 @@ WindowKind WindowKindOf(int kind) {
               0};
     case kDropListBox:
       return {"COMBOBOX", kCommonStyle | WS_BORDER | WS_VSCROLL | CBS_DROPDOWNLIST, 0};
-    default: return {nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0};
+    default:
+      return {nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0};
   }
 }
 }  // namespace
@@ -81,21 +89,22 @@ void CDlgControl::OnPaintPicture() {
     qx::dlg::PixelRect at = qx::dlg::FitPicture(w, h, client.right, client.bottom);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(m_dib.data());
     const BITMAPINFOHEADER& hdr = info->bmiHeader;
-    size_t colours = hdr.biSize >= sizeof(BITMAPINFOHEADER)
-                         ? (hdr.biClrUsed ? hdr.biClrUsed
-                                          : (hdr.biBitCount <= 8 ? (1u << hdr.biBitCount) : 0))
-                         : 0;
+    size_t colours =
+        hdr.biSize >= sizeof(BITMAPINFOHEADER)
+            ? (hdr.biClrUsed ? hdr.biClrUsed : (hdr.biBitCount <= 8 ? (1u << hdr.biBitCount) : 0))
+            : 0;
     if (hdr.biSize >= sizeof(BITMAPINFOHEADER) && hdr.biCompression == BI_BITFIELDS) colours = 3;
     size_t bitsOffset = hdr.biSize + colours * sizeof(RGBQUAD);
     if (hdr.biSize >= sizeof(BITMAPINFOHEADER) && bitsOffset < m_dib.size()) {
       SetStretchBltMode(dc, COLORONCOLOR);
-      StretchDIBits(dc, at.x, at.y, at.width, at.height, 0, 0, w, h, m_dib.data() + bitsOffset, info,
-                    DIB_RGB_COLORS, SRCCOPY);
+      StretchDIBits(dc, at.x, at.y, at.width, at.height, 0, 0, w, h, m_dib.data() + bitsOffset,
+                    info, DIB_RGB_COLORS, SRCCOPY);
     }
   } else {
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     std::string text = fw::LoadStr(61237);  // "No Picture!"
-    HGDIOBJ old = SelectObject(dc, m_font ? static_cast<HGDIOBJ>(m_font) : GetStockObject(DEFAULT_GUI_FONT));
+    HGDIOBJ old =
+        SelectObject(dc, m_font ? static_cast<HGDIOBJ>(m_font) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     DrawTextA(dc, text.c_str(), -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, old);

@@ -54,14 +54,19 @@ Box ScreenToClientBox(HWND hwnd, RECT r) {
 const char* CursorOf(int hitCode) {
   switch (hitCode) {
     case qx::dlg::kHitLeft:
-    case qx::dlg::kHitRight: return IDC_SIZEWE;
+    case qx::dlg::kHitRight:
+      return IDC_SIZEWE;
     case qx::dlg::kHitTop:
-    case qx::dlg::kHitBottom: return IDC_SIZENS;
+    case qx::dlg::kHitBottom:
+      return IDC_SIZENS;
     case qx::dlg::kHitTopLeft:
-    case qx::dlg::kHitBottomRight: return IDC_SIZENWSE;
+    case qx::dlg::kHitBottomRight:
+      return IDC_SIZENWSE;
     case qx::dlg::kHitTopRight:
-    case qx::dlg::kHitBottomLeft: return IDC_SIZENESW;
-    default: return IDC_ARROW;
+    case qx::dlg::kHitBottomLeft:
+      return IDC_SIZENESW;
+    default:
+      return IDC_ARROW;
   }
 }
 
@@ -77,13 +82,17 @@ struct ControlCommand {
   UINT id;
   int kind;
 };
-const ControlCommand kControlCommands[] = {
-    {ID_CTRL_PUSHBUTTON, qx::dlg::kPushButton},      {ID_CTRL_OPTIONBUTTON, qx::dlg::kOptionButton},
-    {ID_CTRL_CHECKBOX, qx::dlg::kCheckBox},          {ID_CTRL_TEXTBOX, qx::dlg::kTextBox},
-    {ID_CTRL_LISTBOX, qx::dlg::kListBox},            {ID_CTRL_COMBOBOX, qx::dlg::kStaticComboBox},
-    {ID_CTRL_DROPCOMBOBOX, qx::dlg::kDropComboBox},  {ID_CTRL_DROPLISTBOX, qx::dlg::kDropListBox},
-    {ID_CTRL_GROUPBOX, qx::dlg::kGroupBox},          {ID_CTRL_LABEL, qx::dlg::kText},
-    {ID_CTRL_PICTURE, qx::dlg::kPicture}};
+const ControlCommand kControlCommands[] = {{ID_CTRL_PUSHBUTTON, qx::dlg::kPushButton},
+                                           {ID_CTRL_OPTIONBUTTON, qx::dlg::kOptionButton},
+                                           {ID_CTRL_CHECKBOX, qx::dlg::kCheckBox},
+                                           {ID_CTRL_TEXTBOX, qx::dlg::kTextBox},
+                                           {ID_CTRL_LISTBOX, qx::dlg::kListBox},
+                                           {ID_CTRL_COMBOBOX, qx::dlg::kStaticComboBox},
+                                           {ID_CTRL_DROPCOMBOBOX, qx::dlg::kDropComboBox},
+                                           {ID_CTRL_DROPLISTBOX, qx::dlg::kDropListBox},
+                                           {ID_CTRL_GROUPBOX, qx::dlg::kGroupBox},
+                                           {ID_CTRL_LABEL, qx::dlg::kText},
+                                           {ID_CTRL_PICTURE, qx::dlg::kPicture}};
 
 }  // namespace
 
@@ -100,9 +109,8 @@ CQxDlgView::~CQxDlgView() {
 
 bool CQxDlgView::PreCreateWindow(CREATESTRUCTA& cs) {
   // No class cursor: the view sets the cursor itself from the hit code.
-  cs.lpszClass = RegisterFrameworkClass(CS_DBLCLKS, nullptr,
-                                        reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), nullptr,
-                                        "QxDlgView");
+  cs.lpszClass = RegisterFrameworkClass(
+      CS_DBLCLKS, nullptr, reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1), nullptr, "QxDlgView");
   return cs.lpszClass != nullptr;
 }
 
@@ -230,9 +238,8 @@ DlgControlData* CQxDlgView::ControlUnder(Point p, int* index) const {
 
 int CQxDlgView::OnCreate() {
   // Dialog units: map (0, 0, 4, 8) through the hidden dialog of the measuring template.
-  HWND measure = CreateDialogParamA(
-      fw::ResourceInstance(), MAKEINTRESOURCEA(IDD_UNITS), m_hWnd,
-      MeasureDialogProc, 0);
+  HWND measure = CreateDialogParamA(fw::ResourceInstance(), MAKEINTRESOURCEA(IDD_UNITS), m_hWnd,
+                                    MeasureDialogProc, 0);
   RECT units{0, 0, 4, 8};
   if (measure && MapDialogRect(measure, &units) && units.right > 0 && units.bottom > 0) {
     m_units.baseX = units.right;
@@ -282,8 +289,7 @@ void CQxDlgView::NewDialogBox() {
   m_model.changed = false;
   m_model.Clear();
   auto box = std::make_unique<CDlgBox>();
-  qx::dlg::InitControlDefaults(*box, qx::dlg::kDialogBox, 0, m_model.currentOptionGroup,
-                               Metrics());
+  qx::dlg::InitControlDefaults(*box, qx::dlg::kDialogBox, 0, m_model.currentOptionGroup, Metrics());
   CDlgBox* b = box.get();
   m_model.controls.push_back(std::move(box));
   if (!b->CreateBox(m_hWnd, GetSystemMetrics(SM_CXFRAME) + 2, GetSystemMetrics(SM_CYFRAME) + 2,
@@ -321,8 +327,8 @@ bool CQxDlgView::AddControl(int kind) {
   CDlgBox* box = DesignBox();
   if (!box) return false;
   auto control = std::make_unique<CDlgControl>();
-  qx::dlg::InitControlDefaults(*control, kind, m_model.NextNumber(kind),
-                               m_model.currentOptionGroup, Metrics());
+  qx::dlg::InitControlDefaults(*control, kind, m_model.NextNumber(kind), m_model.currentOptionGroup,
+                               Metrics());
   m_model.changed = true;
   const qx::dlg::ControlClass& cls = qx::dlg::ClassOf(kind);
   qx::dlg::PlacementInput in;
@@ -365,7 +371,8 @@ void CQxDlgView::DeleteSelection() {
     if (i > 0) deleted[static_cast<size_t>(i)] = true;
   }
   int next = qx::dlg::IndexAfterDeletion(IndexOf(first), deleted);
-  DlgControlData* following = next >= 0 ? m_model.controls[static_cast<size_t>(next)].get() : nullptr;
+  DlgControlData* following =
+      next >= 0 ? m_model.controls[static_cast<size_t>(next)].get() : nullptr;
   InvalidateFrames();
   std::vector<DlgControlData*> doomed = m_model.selection;
   for (DlgControlData* c : doomed) m_model.Remove(c);  // destroys the window with the object
@@ -521,8 +528,9 @@ bool CQxDlgView::BeginDrag(int hitCode, Point p, DlgControlData* clickedSelected
     return false;
   Drag d;
   d.spec.hitCode = hitCode;
-  d.elements = hitCode == qx::dlg::kHitMove ? m_model.selection
-                                            : std::vector<DlgControlData*>{m_model.selection.front()};
+  d.elements = hitCode == qx::dlg::kHitMove
+                   ? m_model.selection
+                   : std::vector<DlgControlData*>{m_model.selection.front()};
   for (DlgControlData* c : d.elements)
     d.spec.items.push_back({ElementBox(c), c->minWidth, c->minHeight});
   d.spec.bounds = DialogClientBox();
@@ -555,7 +563,8 @@ void CQxDlgView::DrawDragRects(HDC dc) {
 
 void CQxDlgView::OnMouseMove(Point p) {
   if (!m_drag.active) return;
-  if (!m_drag.started && !qx::dlg::LeftDragSlop(m_drag.spec.press, qx::dlg::ClampInto(p, m_drag.spec.bounds)))
+  if (!m_drag.started &&
+      !qx::dlg::LeftDragSlop(m_drag.spec.press, qx::dlg::ClampInto(p, m_drag.spec.bounds)))
     return;
   m_drag.started = true;
   HDC dc = GetDC(m_hWnd);
@@ -622,8 +631,8 @@ void CQxDlgView::MoveSelectionBy(int dx, int dy) {
   if (m_model.selection.size() == 1 && !m_model.selection.front()->groupSelectable) return;
   std::vector<Box> rects;
   for (const DlgControlData* c : m_model.selection) rects.push_back(ElementBox(c));
-  Point off = qx::dlg::KeyMoveOffset(rects, dx, dy, DialogClientBox(), SnapOrigin(),
-                                     SnapStepPixels());
+  Point off =
+      qx::dlg::KeyMoveOffset(rects, dx, dy, DialogClientBox(), SnapOrigin(), SnapStepPixels());
   if (off.x == 0 && off.y == 0) return;
   InvalidateFrames();
   for (size_t i = 0; i < rects.size(); ++i)
@@ -741,16 +750,17 @@ bool CQxDlgView::StatusValues(int& x, int& y, int& w, int& h) const {
   const DlgControlData* c = m_model.selection.front();
   Box client = DialogClientBox();
   Box b;
-  if (m_drag.active && m_drag.started && !m_drag.rects.empty() &&
-      m_drag.elements.front() == c)
+  if (m_drag.active && m_drag.started && !m_drag.rects.empty() && m_drag.elements.front() == c)
     b = m_drag.rects.front();
   else
     b = ElementBox(c);
   if (c->kind == qx::dlg::kDialogBox) {
     x = y = 0;
-    if (!(m_drag.active && m_drag.started)) b = client;
-    else b = Box{0, 0, client.Width() + b.Width() - WindowBox(c).Width(),
-                 client.Height() + b.Height() - WindowBox(c).Height()};
+    if (!(m_drag.active && m_drag.started))
+      b = client;
+    else
+      b = Box{0, 0, client.Width() + b.Width() - WindowBox(c).Width(),
+              client.Height() + b.Height() - WindowBox(c).Height()};
   } else {
     x = qx::dlg::MulDiv(b.left - client.left, 4, m_units.baseX);
     y = qx::dlg::MulDiv(b.top - client.top, 8, m_units.baseY);
@@ -969,23 +979,27 @@ void CQxDlgView::RegisterCommands() {
   };
   for (const ControlCommand& cc : kControlCommands) {
     int kind = cc.kind;
-    m_commands.On(cc.id, [this, kind] { OnAddControl(kind); }, haveBox);
+    m_commands.On(
+        cc.id, [this, kind] { OnAddControl(kind); }, haveBox);
   }
-  m_commands.On(ID_FILE_NEW, [this] { OnFileNew(); },
-                [notTab](fw::CCmdUI& ui) { ui.Enable(notTab()); });
-  m_commands.On(ID_EDIT_CUT, [this] { OnEditCut(); },
-                [haveSelection](fw::CCmdUI& ui) { ui.Enable(haveSelection()); });
-  m_commands.On(ID_EDIT_COPY, [this] { CopyToClipboard(); },
-                [haveSelection](fw::CCmdUI& ui) { ui.Enable(haveSelection()); });
-  m_commands.On(ID_EDIT_PASTE, [this] { OnEditPaste(); }, [notTab](fw::CCmdUI& ui) {
-    ui.Enable(notTab() && IsClipboardFormatAvailable(CF_TEXT));
-  });
-  m_commands.On(ID_EDIT_DELETE, [this] { OnEditDelete(); },
-                [this, haveSelection](fw::CCmdUI& ui) {
-                  ui.Enable(haveSelection() && m_model.selection.front() != m_model.dialogBox());
-                });
-  m_commands.On(ID_EDIT_SELECTALL_DIALOG, [this] { SetSelection({m_model.dialogBox()}); },
-                haveBox);
+  m_commands.On(
+      ID_FILE_NEW, [this] { OnFileNew(); }, [notTab](fw::CCmdUI& ui) { ui.Enable(notTab()); });
+  m_commands.On(
+      ID_EDIT_CUT, [this] { OnEditCut(); },
+      [haveSelection](fw::CCmdUI& ui) { ui.Enable(haveSelection()); });
+  m_commands.On(
+      ID_EDIT_COPY, [this] { CopyToClipboard(); },
+      [haveSelection](fw::CCmdUI& ui) { ui.Enable(haveSelection()); });
+  m_commands.On(
+      ID_EDIT_PASTE, [this] { OnEditPaste(); },
+      [notTab](fw::CCmdUI& ui) { ui.Enable(notTab() && IsClipboardFormatAvailable(CF_TEXT)); });
+  m_commands.On(
+      ID_EDIT_DELETE, [this] { OnEditDelete(); },
+      [this, haveSelection](fw::CCmdUI& ui) {
+        ui.Enable(haveSelection() && m_model.selection.front() != m_model.dialogBox());
+      });
+  m_commands.On(
+      ID_EDIT_SELECTALL_DIALOG, [this] { SetSelection({m_model.dialogBox()}); }, haveBox);
   const struct {
     UINT id;
     qx::dlg::AlignEdge edge;
@@ -995,25 +1009,33 @@ void CQxDlgView::RegisterCommands() {
                 {ID_LAYOUT_ALIGNBOTTOM, qx::dlg::kAlignBottom}};
   for (const auto& a : aligns) {
     qx::dlg::AlignEdge edge = a.edge;
-    m_commands.On(a.id, [this, edge] { OnAlign(edge); },
-                  [severalControls](fw::CCmdUI& ui) { ui.Enable(severalControls()); });
+    m_commands.On(
+        a.id, [this, edge] { OnAlign(edge); },
+        [severalControls](fw::CCmdUI& ui) { ui.Enable(severalControls()); });
   }
-  m_commands.On(ID_LAYOUT_SIZEWIDTH, [this] { OnSize(true, false); },
-                [severalControls](fw::CCmdUI& ui) { ui.Enable(severalControls()); });
-  m_commands.On(ID_LAYOUT_SIZEHEIGHT, [this] { OnSize(false, true); },
-                [severalControls](fw::CCmdUI& ui) { ui.Enable(severalControls()); });
-  m_commands.On(ID_LAYOUT_SIZEBOTH, [this] { OnSize(true, true); },
-                [severalControls](fw::CCmdUI& ui) { ui.Enable(severalControls()); });
-  m_commands.On(ID_LAYOUT_GRIDSETTINGS, [this] { OnGridSettings(); }, haveBox);
-  m_commands.On(ID_LAYOUT_SNAPTOGRID, [this] { OnSnapToGrid(); },
-                [this, haveSelection](fw::CCmdUI& ui) {
-                  ui.Enable(haveSelection());
-                  ui.SetCheck(m_gridOn ? 1 : 0);
-                });
-  m_commands.On(ID_LAYOUT_TABORDER, [this] { OnSetTabOrder(); }, [this](fw::CCmdUI& ui) {
-    ui.Enable(DesignBox() != nullptr && !m_model.selection.empty());
-    ui.SetCheck(m_tabOrderMode ? 1 : 0);
-  });
+  m_commands.On(
+      ID_LAYOUT_SIZEWIDTH, [this] { OnSize(true, false); },
+      [severalControls](fw::CCmdUI& ui) { ui.Enable(severalControls()); });
+  m_commands.On(
+      ID_LAYOUT_SIZEHEIGHT, [this] { OnSize(false, true); },
+      [severalControls](fw::CCmdUI& ui) { ui.Enable(severalControls()); });
+  m_commands.On(
+      ID_LAYOUT_SIZEBOTH, [this] { OnSize(true, true); },
+      [severalControls](fw::CCmdUI& ui) { ui.Enable(severalControls()); });
+  m_commands.On(
+      ID_LAYOUT_GRIDSETTINGS, [this] { OnGridSettings(); }, haveBox);
+  m_commands.On(
+      ID_LAYOUT_SNAPTOGRID, [this] { OnSnapToGrid(); },
+      [this, haveSelection](fw::CCmdUI& ui) {
+        ui.Enable(haveSelection());
+        ui.SetCheck(m_gridOn ? 1 : 0);
+      });
+  m_commands.On(
+      ID_LAYOUT_TABORDER, [this] { OnSetTabOrder(); },
+      [this](fw::CCmdUI& ui) {
+        ui.Enable(DesignBox() != nullptr && !m_model.selection.empty());
+        ui.SetCheck(m_tabOrderMode ? 1 : 0);
+      });
   m_commands.OnUpdate(ID_INDICATOR_POS, [this](fw::CCmdUI& ui) {
     int x, y, w, h;
     char text[64] = "";

@@ -124,7 +124,7 @@ class CQxDlgView : public fw::CView, private qx::dlg::DialogReadHost {
 
   // State. Entry 0 of the list is the dialog box (a CDlgBox), the others CDlgControl.
   qx::dlg::DlgModel m_model;
-  qx::dlg::DialogUnits m_units;   // measured at creation
+  qx::dlg::DialogUnits m_units;      // measured at creation
   qx::dlg::Point m_gridUnits{5, 5};  // the grid in dialog units, 1..99
   qx::dlg::Point m_gridPx;           // the grid in pixels
   bool m_gridOn = false;
@@ -141,7 +141,7 @@ class CQxDlgView : public fw::CView, private qx::dlg::DialogReadHost {
     bool shown = false;    // focus rectangles are on the screen
     qx::dlg::DragSpec spec;
     std::vector<qx::dlg::DlgControlData*> elements;
-    std::vector<qx::dlg::Box> rects;  // current rectangles, view coordinates
+    std::vector<qx::dlg::Box> rects;                     // current rectangles, view coordinates
     qx::dlg::DlgControlData* clickedSelected = nullptr;  // becomes the only one on a click
   } m_drag;
 };

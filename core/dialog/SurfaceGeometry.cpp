@@ -7,7 +7,7 @@ namespace qx::dlg {
 namespace {
 // Hit code per handle bit: left, right, top, top-left, top-right, bottom,
 // bottom-left, bottom-right.
-constexpr int kBitHitCodes[8] = {kHitLeft,    kHitRight,  kHitTop,        kHitTopLeft,
+constexpr int kBitHitCodes[8] = {kHitLeft,     kHitRight,  kHitTop,        kHitTopLeft,
                                  kHitTopRight, kHitBottom, kHitBottomLeft, kHitBottomRight};
 
 int FloorMod(int a, int m) {
@@ -34,25 +34,43 @@ std::array<Box, 8> HandleBoxes(const Box& f, Point s) {
   const int midX = f.left + (f.Width() - s.x) / 2;
   const int midY = f.top + (f.Height() - s.y) / 2;
   auto at = [&](int x, int y) { return Box{x, y, x + s.x, y + s.y}; };
-  return {at(f.left, midY),             at(f.right - s.x, midY),
-          at(midX, f.top),              at(f.left, f.top),
-          at(f.right - s.x, f.top),     at(midX, f.bottom - s.y),
-          at(f.left, f.bottom - s.y),   at(f.right - s.x, f.bottom - s.y)};
+  return {at(f.left, midY),           at(f.right - s.x, midY),          at(midX, f.top),
+          at(f.left, f.top),          at(f.right - s.x, f.top),         at(midX, f.bottom - s.y),
+          at(f.left, f.bottom - s.y), at(f.right - s.x, f.bottom - s.y)};
 }
 
 DraggedEdges EdgesOf(int hitCode) {
   DraggedEdges e;
   switch (hitCode) {
-    case kHitTopLeft: e.left = e.top = true; break;
-    case kHitTopRight: e.right = e.top = true; break;
-    case kHitBottomRight: e.right = e.bottom = true; break;
-    case kHitBottomLeft: e.left = e.bottom = true; break;
-    case kHitTop: e.top = true; break;
-    case kHitRight: e.right = true; break;
-    case kHitBottom: e.bottom = true; break;
-    case kHitLeft: e.left = true; break;
-    case kHitMove: e.left = e.top = e.right = e.bottom = true; break;
-    default: break;
+    case kHitTopLeft:
+      e.left = e.top = true;
+      break;
+    case kHitTopRight:
+      e.right = e.top = true;
+      break;
+    case kHitBottomRight:
+      e.right = e.bottom = true;
+      break;
+    case kHitBottomLeft:
+      e.left = e.bottom = true;
+      break;
+    case kHitTop:
+      e.top = true;
+      break;
+    case kHitRight:
+      e.right = true;
+      break;
+    case kHitBottom:
+      e.bottom = true;
+      break;
+    case kHitLeft:
+      e.left = true;
+      break;
+    case kHitMove:
+      e.left = e.top = e.right = e.bottom = true;
+      break;
+    default:
+      break;
   }
   return e;
 }
@@ -174,10 +192,18 @@ std::vector<Box> AlignBoxes(const std::vector<Box>& boxes, AlignEdge edge) {
   for (size_t i = 1; i < out.size(); ++i) {
     Box& b = out[i];
     switch (edge) {
-      case kAlignLeft: b = b.Offset(ref.left - b.left, 0); break;
-      case kAlignRight: b = b.Offset(ref.right - b.right, 0); break;
-      case kAlignTop: b = b.Offset(0, ref.top - b.top); break;
-      case kAlignBottom: b = b.Offset(0, ref.bottom - b.bottom); break;
+      case kAlignLeft:
+        b = b.Offset(ref.left - b.left, 0);
+        break;
+      case kAlignRight:
+        b = b.Offset(ref.right - b.right, 0);
+        break;
+      case kAlignTop:
+        b = b.Offset(0, ref.top - b.top);
+        break;
+      case kAlignBottom:
+        b = b.Offset(0, ref.bottom - b.bottom);
+        break;
     }
   }
   return out;

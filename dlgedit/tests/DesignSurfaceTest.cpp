@@ -231,8 +231,8 @@ TEST_F(DesignSurface, MouseDragMovesAndHandleResizes) {
   DragMouse(cx, cy, cx - 40, cy + 30);
   Box client = g_view->DialogClientBox();
   qx::dlg::Point step = qx::dlg::SnapStep(false, {}, U().baseX, U().baseY);
-  int left = qx::dlg::SnapCoordinate(before.left - 40 + client.left, client.left, step.x) -
-             client.left;
+  int left =
+      qx::dlg::SnapCoordinate(before.left - 40 + client.left, client.left, step.x) - client.left;
   int top = qx::dlg::SnapCoordinate(before.top + 30 + client.top, client.top, step.y) - client.top;
   EXPECT_EQ(Str(Box{left, top, left + before.Width(), top + before.Height()}), Str(Rel(ok)));
   // Moves of 3 pixels or less do nothing.
@@ -310,17 +310,27 @@ TEST_F(DesignSurface, TextThatDoesNotParseGivesTheSyntaxQuestion) {
     std::vector<std::string> asked;
     size_t controls;  // entries afterwards
   } cases[] = {
-      {"Bogus stuff here\r\nText 1, 2, 30, 10, \"x\"\r\n", IDNO,
-       {"Syntax error while parsing this line:\n\nBogus stuff here\n\nDo you wish to continue?"}, 3},
-      {"Bogus stuff here\r\nText 1, 2, 30, 10, \"x\"\r\n", IDYES,
-       {"Syntax error while parsing this line:\n\nBogus stuff here\n\nDo you wish to continue?"}, 4},
-      {"Text 1, 2\r\n", IDNO,
-       {"Syntax error while parsing this line:\n\nText 1, 2\n\nDo you wish to continue?"}, 3},
-      {std::string("\tBegin Dialog D 100, 50\r\n\tBegin Dialog E 10, 10\r\n"), IDOK,
-       {"Syntax error. Dialog definitions cannot be nested."}, 1},
+      {"Bogus stuff here\r\nText 1, 2, 30, 10, \"x\"\r\n",
+       IDNO,
+       {"Syntax error while parsing this line:\n\nBogus stuff here\n\nDo you wish to continue?"},
+       3},
+      {"Bogus stuff here\r\nText 1, 2, 30, 10, \"x\"\r\n",
+       IDYES,
+       {"Syntax error while parsing this line:\n\nBogus stuff here\n\nDo you wish to continue?"},
+       4},
+      {"Text 1, 2\r\n",
+       IDNO,
+       {"Syntax error while parsing this line:\n\nText 1, 2\n\nDo you wish to continue?"},
+       3},
+      {std::string("\tBegin Dialog D 100, 50\r\n\tBegin Dialog E 10, 10\r\n"),
+       IDOK,
+       {"Syntax error. Dialog definitions cannot be nested."},
+       1},
       // Binary bytes; the "_" lies inside the quotes, so it does not join lines.
-      {std::string("\x01\xff\"\"\"_\r\n_", 9), IDNO,
-       {"Syntax error while parsing this line:\n\n\x01\xff\"\"\"_ \n\nDo you wish to continue?"}, 3},
+      {std::string("\x01\xff\"\"\"_\r\n_", 9),
+       IDNO,
+       {"Syntax error while parsing this line:\n\n\x01\xff\"\"\"_ \n\nDo you wish to continue?"},
+       3},
   };
   for (const Case& c : cases) {
     Command(ID_FILE_NEW);
@@ -373,8 +383,9 @@ TEST_F(DesignSurface, DeleteBeepsOnTheDialogBoxAndSelectsTheNextControl) {
 }
 
 TEST_F(DesignSurface, TabOrderClicksReorderTheWrittenStatements) {
-  Paste("Text 10, 60, 30, 10, \"A\", .a\r\nText 50, 60, 30, 10, \"B\", .b\r\n"
-        "Text 90, 60, 30, 10, \"C\", .c\r\n");
+  Paste(
+      "Text 10, 60, 30, 10, \"A\", .a\r\nText 50, 60, 30, 10, \"B\", .b\r\n"
+      "Text 90, 60, 30, 10, \"C\", .c\r\n");
   ASSERT_EQ(6u, g_view->Model().controls.size());
   auto centre = [](const qx::dlg::DlgControlData* c) {
     Box b = g_view->ElementBox(c);

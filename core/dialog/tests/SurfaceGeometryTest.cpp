@@ -21,9 +21,9 @@ std::string Str(Point p) {
 TEST(SurfaceGeometry, HandleBoxesSitInsideTheFrameAtCornersAndMiddles) {
   const Box frame{10, 20, 110, 60};
   std::array<Box, 8> h = HandleBoxes(frame, Point{5, 5});
-  const Box expected[8] = {
-      {10, 37, 15, 42},  {105, 37, 110, 42}, {57, 20, 62, 25},  {10, 20, 15, 25},
-      {105, 20, 110, 25}, {57, 55, 62, 60},  {10, 55, 15, 60},  {105, 55, 110, 60}};
+  const Box expected[8] = {{10, 37, 15, 42}, {105, 37, 110, 42}, {57, 20, 62, 25},
+                           {10, 20, 15, 25}, {105, 20, 110, 25}, {57, 55, 62, 60},
+                           {10, 55, 15, 60}, {105, 55, 110, 60}};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(Str(expected[i]), Str(h[i])) << "bit " << i;
 }
 
@@ -74,8 +74,8 @@ TEST(SurfaceGeometry, HandleBitsMapToHitCodesAndEdges) {
 TEST(SurfaceGeometry, SnapGoesToTheGridLineAtOrBefore) {
   struct Case {
     int c, origin, step, expected;
-  } cases[] = {{17, 4, 5, 14}, {14, 4, 5, 14}, {3, 4, 5, -1}, {17, 4, 0, 17}, {17, 4, 1, 17},
-               {-7, 0, 5, -10}};
+  } cases[] = {{17, 4, 5, 14}, {14, 4, 5, 14}, {3, 4, 5, -1},
+               {17, 4, 0, 17}, {17, 4, 1, 17}, {-7, 0, 5, -10}};
   for (const Case& c : cases)
     EXPECT_EQ(c.expected, SnapCoordinate(c.c, c.origin, c.step)) << c.c << " step " << c.step;
 }
@@ -166,11 +166,9 @@ TEST(SurfaceGeometry, KeyResizeMovesTheRightOrBottomEdge) {
     Point step;
     Box expected;
   } cases[] = {
-      {2, 0, {1, 1}, {10, 10, 42, 30}},
-      {0, -2, {1, 1}, {10, 10, 40, 28}},
-      {100, 0, {1, 1}, {10, 10, 100, 30}},
-      {0, -50, {1, 1}, {10, 10, 40, 22}},  // minimum height 12
-      {7, 0, {5, 5}, {10, 10, 45, 30}},    // 47 snapped to 45
+      {2, 0, {1, 1}, {10, 10, 42, 30}},    {0, -2, {1, 1}, {10, 10, 40, 28}},
+      {100, 0, {1, 1}, {10, 10, 100, 30}}, {0, -50, {1, 1}, {10, 10, 40, 22}},  // minimum height 12
+      {7, 0, {5, 5}, {10, 10, 45, 30}},                                         // 47 snapped to 45
   };
   for (const Case& c : cases)
     EXPECT_EQ(Str(c.expected), Str(KeyResize(r, c.dx, c.dy, bounds, {0, 0}, c.step, 12, 12)));
@@ -291,7 +289,10 @@ TEST(SurfaceGeometry, TabOrderClicksReorderTheList) {
   EXPECT_EQ(2, n);
   // A control before the position moves to it.
   click('A');
-  EXPECT_EQ("DEAB" "C", std::string(list.begin(), list.end()));
+  EXPECT_EQ(
+      "DEAB"
+      "C",
+      std::string(list.begin(), list.end()));
   EXPECT_EQ(2, n);
 }
 
