@@ -2,7 +2,7 @@
 #ifndef QX_SUMMARY_IDS_H
 #define QX_SUMMARY_IDS_H
 
-#define IDD_SUMMARYINFO 5006
+#define IDD_SUMMARYINFO 5014  /* 5006 is the Print dialog's */
 
 #define IDC_SUMMARY_HELP 100
 #define IDC_SUMMARY_STATISTICS 132 /* "&Statistics >>" */

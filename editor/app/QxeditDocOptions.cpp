@@ -1,6 +1,7 @@
-// The Options menu and View Variables: each option dialog is filled from the
-// current values and, on OK, its values are taken over in memory; they reach
-// the settings file when the document and view are destroyed.
+// The Options menu, View Variables and File > Summary Info: each option
+// dialog is filled from the current values and, on OK, its values are taken
+// over in memory; they reach the settings file when the document and view are
+// destroyed.
 #include <windows.h>
 
 #include "editor/app/QxeditApp.h"
@@ -9,6 +10,7 @@
 #include "editor/app/QxeditView.h"
 #include "editor/ledit/Ledit.h"
 #include "editor/options/OptionDialogs.h"
+#include "editor/storage/SummaryInfoDialog.h"
 #include "editor/variables/VariablesWindow.h"
 #include "fw/Frame.h"
 #include "fw/Seams.h"
@@ -67,6 +69,11 @@ void CQxeditDoc::RegisterOptionCommands() {
     if (!fw::RunFontDialog(call)) return;
     if (HFONT chosen = CreateFontIndirectA(&call.font)) view->SetViewFont(chosen, true);
   });
+
+  // The script's author, title and comments; an edit marks the script modified.
+  m_commands.On(
+      ID_FILE_SUMMARYINFO, [this] { qx::ShowSummaryInfo(MainWindow(), *this); },
+      [](fw::CCmdUI& ui) { ui.Enable(QxeditApp().runState == RunStateIdle); });
 
   // View Variables: while paused, shows or hides the variables window; the
   // choice is remembered as "watch the variables at the next pause".

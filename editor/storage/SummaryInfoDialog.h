@@ -1,5 +1,5 @@
 #pragma once
-// The Summary Info dialog (template 5006): the author, title and comments of
+// The Summary Info dialog (template 5014): the author, title and comments of
 // a script, and below the rule, shown by "&Statistics >>", its revision
 // number, creation and last save times, last author and product.
 #include <windows.h>

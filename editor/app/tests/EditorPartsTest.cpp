@@ -218,6 +218,8 @@ TEST_F(EditorParts, VariablesWindowFollowsWatchingThroughAPausedRun) {
   fw::SetMessageBoxHandler([](const fw::MessageBoxCall& call) {
     return (call.type & 0xF) == MB_YESNO ? IDYES : IDOK;
   });
+  // The save before the run may ask for the summary: left as it is.
+  fw::SetDialogHandler([](const fw::DialogCall&) -> INT_PTR { return IDCANCEL; });
   struct Seen {
     HWND owner = nullptr;
     bool visible = false;
@@ -384,6 +386,28 @@ TEST_F(EditorParts, BreakpointsDialogDropsDeletedEntriesOnCloseOnly) {
 TEST_F(EditorParts, BreakpointEntriesNameUntitledScripts) {
   EXPECT_EQ("{Untitled, 3}", CBreakpointsDialog::EntryText({"", 3}));
   EXPECT_EQ("{C:\\a b\\x.qxs, 12}", CBreakpointsDialog::EntryText({"C:\\a b\\x.qxs", 12}));
+}
+
+// File > Summary Info edits the script's summary; an edit marks it modified.
+TEST_F(EditorParts, SummaryInfoCommandEditsTheScriptSummary) {
+  std::vector<int> templates;
+  fw::SetDialogHandler([&](const fw::DialogCall& call) -> INT_PTR {
+    templates.push_back(call.templateId);
+    HWND title = GetDlgItem(call.dialog, 148);
+    SetWindowTextA(title, "Quarterly report");
+    SendMessageA(title, EM_SETMODIFY, TRUE, 0);
+    return IDOK;
+  });
+  bool modifiedBefore = true, modifiedAfter = false;
+  Run([&](HWND frame) {
+    modifiedBefore = QxeditApp().currentDocument->IsModified();
+    SendMessageA(frame, WM_COMMAND, ID_FILE_SUMMARYINFO, 0);
+    modifiedAfter = QxeditApp().currentDocument->IsModified();
+    QxeditApp().currentDocument->SetModifiedFlag(false);  // no save question at close
+  });
+  EXPECT_EQ(std::vector<int>{5014}, templates);
+  EXPECT_FALSE(modifiedBefore);
+  EXPECT_TRUE(modifiedAfter);
 }
 
 // Window > Host names the host's window and brings it back from the taskbar.
