@@ -65,12 +65,47 @@ bool CDlgControl::CreateControl(HWND parent, const qx::dlg::PixelRect& r, HFONT 
                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kControlWindowId))))
     return false;
   if (font) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-  if (kind == qx::dlg::kPicture && !caption.empty()) {
+  if (kind == qx::dlg::kPicture) LoadPicture(GetAncestor(parent, GA_ROOT));
+  return true;
+}
+
+CDlgControl::~CDlgControl() {
+  if (m_bitmap) DeleteObject(m_bitmap);
+}
+
+void CDlgControl::LoadPicture(HWND clipboardOwner) {
+  m_dib.clear();
+  if (m_bitmap) {
+    DeleteObject(m_bitmap);
+    m_bitmap = nullptr;
+  }
+  if ((pictureType & qx::dlg::kPictureFromClipboard) != 0) {
+    // A copy of the clipboard's bitmap with its size, planes and colour depth.
+    if (OpenClipboard(clipboardOwner)) {
+      auto source = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+      BITMAP bm{};
+      if (source && GetObjectA(source, sizeof bm, &bm) == sizeof bm) {
+        m_bitmap = CreateBitmap(bm.bmWidth, bm.bmHeight, bm.bmPlanes, bm.bmBitsPixel, nullptr);
+        HDC from = CreateCompatibleDC(nullptr);
+        HDC to = CreateCompatibleDC(nullptr);
+        if (m_bitmap && from && to) {
+          HGDIOBJ oldFrom = SelectObject(from, source);
+          HGDIOBJ oldTo = SelectObject(to, m_bitmap);
+          BitBlt(to, 0, 0, bm.bmWidth, bm.bmHeight, from, 0, 0, SRCCOPY);
+          SelectObject(from, oldFrom);
+          SelectObject(to, oldTo);
+        }
+        if (from) DeleteDC(from);
+        if (to) DeleteDC(to);
+      }
+      CloseClipboard();
+    }
+  } else if (!caption.empty()) {
     std::ifstream in(caption, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!qx::dlg::ReadPackedDib(bytes, m_dib)) m_dib.clear();
   }
-  return true;
+  if (m_hWnd) InvalidateRect(m_hWnd, nullptr, TRUE);
 }
 
 void CDlgControl::UpdateWindowText() {
@@ -84,7 +119,17 @@ void CDlgControl::OnPaintPicture() {
   RECT client;
   GetClientRect(m_hWnd, &client);
   int w = 0, h = 0;
-  if (!m_dib.empty() && qx::dlg::PackedDibSize(m_dib, w, h)) {
+  BITMAP bm{};
+  if (m_bitmap && GetObjectA(m_bitmap, sizeof bm, &bm) == sizeof bm) {
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    qx::dlg::PixelRect at = qx::dlg::FitPicture(bm.bmWidth, bm.bmHeight, client.right, client.bottom);
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, m_bitmap);
+    SetStretchBltMode(dc, COLORONCOLOR);
+    StretchBlt(dc, at.x, at.y, at.width, at.height, mem, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+  } else if (!m_dib.empty() && qx::dlg::PackedDibSize(m_dib, w, h)) {
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
     qx::dlg::PixelRect at = qx::dlg::FitPicture(w, h, client.right, client.bottom);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(m_dib.data());

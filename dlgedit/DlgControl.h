@@ -12,8 +12,13 @@ class CDlgControl : public fw::CWnd, public qx::dlg::DlgControlData {
   // Creates the window of the element's kind inside `parent` (the dialog box window)
   // at `rect` (pixels, parent client coordinates) and gives it `font`.
   bool CreateControl(HWND parent, const qx::dlg::PixelRect& rect, HFONT font);
+  ~CDlgControl() override;
   // Shows the caption or the expression marker.
   void UpdateWindowText();
+  // Pictures: frees the picture and loads it again, from the clipboard (with
+  // `clipboardOwner` as the clipboard's owner) or from the file name, then repaints.
+  void LoadPicture(HWND clipboardOwner);
+  bool HasPicture() const { return !m_dib.empty() || m_bitmap != nullptr; }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -22,6 +27,7 @@ class CDlgControl : public fw::CWnd, public qx::dlg::DlgControlData {
   void OnPaintPicture();
   // The picture's packed bitmap read from its file; empty = none.
   std::string m_dib;
+  HBITMAP m_bitmap = nullptr;  // or a copy of the clipboard's bitmap
   HFONT m_font = nullptr;  // pictures keep the font for their "No Picture!" text
 };
 

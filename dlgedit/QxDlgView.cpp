@@ -14,6 +14,7 @@
 #include "dlgedit/DlgBox.h"
 #include "dlgedit/DlgControl.h"
 #include "dlgedit/GridSettingsDialog.h"
+#include "dlgedit/PropertyDialog.h"
 #include "fw/Bars.h"
 #include "fw/Frame.h"
 #include "fw/Ids.h"
@@ -517,7 +518,7 @@ void CQxDlgView::OnLButtonDblClk(UINT flags, Point p) {
     TabOrderClick(p, (flags & MK_SHIFT) != 0, true);
     return;
   }
-  // The property dialog of the single selected element opens here once it exists.
+  if (m_model.selection.size() == 1) Configure(m_model.selection.front());
   m_model.changed = true;
 }
 
@@ -671,7 +672,7 @@ void CQxDlgView::OnKeyDown(UINT vk) {
       break;
     }
     case VK_RETURN:
-      // The property dialog of the single selected element opens here once it exists.
+      if (m_model.selection.size() == 1) Configure(m_model.selection.front());
       break;
     case VK_LEFT:
       shift ? ResizeSelectionBy(-step.x, 0) : MoveSelectionBy(-step.x, 0);
@@ -692,6 +693,27 @@ void CQxDlgView::OnKeyDown(UINT vk) {
       return;
   }
   m_model.changed = true;
+}
+
+// ---- property dialogs ----
+
+bool CQxDlgView::Configure(DlgControlData* element) {
+  if (!element || IndexOf(element) < 0) return false;
+  CPropertyDialog dialog(*element, m_model, m_hWnd);
+  if (dialog.DoModal() != IDOK) return false;
+  qx::dlg::ApplyFields(*element, dialog.Fields());
+  if (element->kind == qx::dlg::kOptionButton)
+    m_model.currentOptionGroup = element->optionGroup;  // buttons added next join it
+  if (auto* box = dynamic_cast<CDlgBox*>(element)) {
+    box->UpdateWindowText();
+  } else if (auto* control = dynamic_cast<CDlgControl*>(element)) {
+    control->UpdateWindowText();
+    if (control->kind == qx::dlg::kPicture) control->LoadPicture(GetAncestor(m_hWnd, GA_ROOT));
+  }
+  m_model.changed = true;
+  // The element stays selected; its frame is drawn again over the new window text.
+  RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+  return true;
 }
 
 // ---- Set Tab Order ----

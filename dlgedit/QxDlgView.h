@@ -34,6 +34,10 @@ class CQxDlgView : public fw::CView, private qx::dlg::DialogReadHost {
   // The dialog box's client area in view client coordinates.
   qx::dlg::Box DialogClientBox() const;
 
+  // Runs the property dialog of an element of the list; on OK its data, window and
+  // the changed flag follow the dialog, and true is returned.
+  bool Configure(qx::dlg::DlgControlData* element);
+
   // Copy: the definition text to the clipboard; false when there is no text.
   bool CopyToClipboard();
   // The question asked when the editor closes; false when the user cancels.
