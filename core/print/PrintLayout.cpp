@@ -17,9 +17,8 @@ std::string ExpandPageFormat(std::string_view format, std::string_view fileName,
                              std::string_view dateTime) {
   const std::string pageText = std::to_string(page);
   // Codes start with '&' and end with a letter, so two of them never overlap.
-  Code codes[3] = {{format.find("&f"), fileName},
-                   {format.find("&p"), pageText},
-                   {format.find("&d"), dateTime}};
+  Code codes[3] = {
+      {format.find("&f"), fileName}, {format.find("&p"), pageText}, {format.find("&d"), dateTime}};
   std::string out;
   out.reserve(format.size() + fileName.size() + pageText.size() + dateTime.size());
   for (size_t i = 0; i < format.size();) {
@@ -115,8 +114,7 @@ bool ScriptPaginator::NextPage(const BodyGeometry& body, std::vector<PrintedLine
   lines->clear();
   if (Done() || body.lineHeight <= 0 || body.top + body.lineHeight > body.bottom) return false;
   ++page_;
-  for (int y = body.top; line_ < end_ && y + body.lineHeight <= body.bottom;
-       y += body.lineHeight) {
+  for (int y = body.top; line_ < end_ && y + body.lineHeight <= body.bottom; y += body.lineHeight) {
     if (!fetched_) {
       text_ = source_.LineText(line_);
       offset_ = 0;

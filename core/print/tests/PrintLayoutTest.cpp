@@ -70,17 +70,15 @@ TEST(ComputePageLayout, HeaderAndFooterPlaces) {
   };
   // Area from 100 to 1100.
   const Case cases[] = {
-      {40, true, true, 150, 160, 1040, 1060, 1050},
-      {40, false, false, 0, 100, 1100, 0, 0},
-      {40, true, false, 150, 160, 1100, 0, 0},
-      {40, false, true, 0, 100, 1040, 1060, 1050},
+      {40, true, true, 150, 160, 1040, 1060, 1050}, {40, false, false, 0, 100, 1100, 0, 0},
+      {40, true, false, 150, 160, 1100, 0, 0},      {40, false, true, 0, 100, 1040, 1060, 1050},
       {7, true, true, 108, 109, 1091, 1093, 1092},  // g = 7 / 4 = 1
       {3, true, true, 103, 103, 1097, 1097, 1097},  // g = 0
   };
   for (const Case& c : cases) {
     PageLayout l = ComputePageLayout(100, 1100, c.h, c.header, c.footer);
-    SCOPED_TRACE(testing::Message() << "h " << c.h << " header " << c.header << " footer "
-                                    << c.footer);
+    SCOPED_TRACE(testing::Message()
+                 << "h " << c.h << " header " << c.header << " footer " << c.footer);
     EXPECT_EQ(l.lineHeight, c.h);
     EXPECT_EQ(l.gap, c.h / 4);
     EXPECT_EQ(l.header, c.header);
@@ -110,7 +108,7 @@ TEST(PrintTabStop, ScalesTheDefaultTabWidth) {
   struct Case {
     int tabSize, defaultTab, expected;
   };
-  const Case cases[] = {{4, 64, 32}, {8, 64, 64}, {0, 64, 64}, {-3, 64, 64},
+  const Case cases[] = {{4, 64, 32}, {8, 64, 64}, {0, 64, 64},  {-3, 64, 64},
                         {3, 20, 7},  {1, 3, 1},   {24, 80, 240}};
   for (const Case& c : cases)
     EXPECT_EQ(PrintTabStop(c.tabSize, c.defaultTab), c.expected)
@@ -146,17 +144,17 @@ TEST(FitCharacters, Table) {
   };
   const Case cases[] = {
       {"", 100, 40, 0, 0},
-      {"abc", 100, 40, 0, 3},          // all of it
+      {"abc", 100, 40, 0, 3},            // all of it
       {"abcdefghjkmn", 100, 40, 0, 10},  // exactly ten characters of 10
       {"abcdefghjkmn", 99, 40, 0, 9},
       {"WWWWWW", 100, 40, 0, 5},
       {"iiiiiiiiiiiiiiiiiiiiiiiiii", 100, 40, 0, 20},
-      {"a\tb", 100, 40, 0, 3},        // tab to 40, b to 50
-      {"a\tb\tc", 85, 40, 0, 4},      // c would go to 90
-      {"\t\t\tx", 100, 40, 0, 2},     // third tab ends at 120
-      {"abcdefghjkmn", 5, 40, 0, 1},  // narrower than one character: one anyway
-      {"abcdefghjkmn", 100, 40, 2, 8},   // overhang: 8 x 12 = 96 fits, 9 x 12 does not
-      {"abcdefghjkmn", 100, 40, -2, 12}, // kerning: 12 x 8 = 96 fits all
+      {"a\tb", 100, 40, 0, 3},            // tab to 40, b to 50
+      {"a\tb\tc", 85, 40, 0, 4},          // c would go to 90
+      {"\t\t\tx", 100, 40, 0, 2},         // third tab ends at 120
+      {"abcdefghjkmn", 5, 40, 0, 1},      // narrower than one character: one anyway
+      {"abcdefghjkmn", 100, 40, 2, 8},    // overhang: 8 x 12 = 96 fits, 9 x 12 does not
+      {"abcdefghjkmn", 100, 40, -2, 12},  // kerning: 12 x 8 = 96 fits all
   };
   for (const Case& c : cases) {
     FakeMeasurer m(c.skew);
