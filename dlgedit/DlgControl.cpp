@@ -58,8 +58,9 @@ bool CDlgControl::CreateControl(HWND parent, const qx::dlg::PixelRect& r, HFONT 
   const char* cls = wk.className;
   if (!cls)
     cls = RegisterFrameworkClass(0, nullptr, reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1), nullptr);
-  // A text box shows no text on the surface; a picture's window text is its file name.
-  std::string text = kind == qx::dlg::kTextBox ? std::string() : DisplayText();
+  // A text box and the lists show no text on the surface (the lists are not filled);
+  // a picture's window text is its file name.
+  std::string text = kind == qx::dlg::kTextBox || IsListFamily() ? std::string() : DisplayText();
   if (kind == qx::dlg::kPicture) text = caption;
   if (!CreateEx(wk.exStyle, cls, text.c_str(), wk.style, r.x, r.y, r.width, r.height, parent,
                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kControlWindowId))))
@@ -109,7 +110,7 @@ void CDlgControl::LoadPicture(HWND clipboardOwner) {
 }
 
 void CDlgControl::UpdateWindowText() {
-  if (!m_hWnd || kind == qx::dlg::kTextBox) return;
+  if (!m_hWnd || kind == qx::dlg::kTextBox || IsListFamily()) return;
   SetWindowTextA(m_hWnd, kind == qx::dlg::kPicture ? caption.c_str() : DisplayText().c_str());
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/dialog/DialogStrings.h"
+#include "core/dialog/Properties.h"
 
 namespace qx::dlg {
 
@@ -100,7 +101,8 @@ int LookUpStatement(const std::string& word) {
 }
 
 std::string DlgControlData::DisplayText() const {
-  return expression ? std::string(DialogString(kIdsExpression)) : caption;
+  // A literal caption is kept with its quotes doubled, as it is written.
+  return expression ? std::string(DialogString(kIdsExpression)) : UnescapeQuotes(caption);
 }
 
 void DlgControlData::SetKind(int k) {

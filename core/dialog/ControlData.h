@@ -123,7 +123,8 @@ struct DlgControlData {
   bool IsPushButton() const { return kind >= kPushButton && kind <= kCancelButton; }
   bool IsListFamily() const { return kind >= kListBox && kind <= kDropListBox; }
 
-  // Text the window shows: the caption, or the expression marker.
+  // Text the window shows: the caption (its doubled quotes single), or the expression
+  // marker.
   std::string DisplayText() const;
 
   // Push buttons: change between Standard (1), OK (2) and Cancel (3). Nothing

@@ -228,6 +228,10 @@ TEST(DisplayText, ExpressionMarkerInsteadOfCaption) {
   t.expression = true;
   t.caption = "name$";
   EXPECT_EQ("<Expression>", t.DisplayText());
+  // A literal caption shows its doubled quotes single; an expression is not touched.
+  t.expression = false;
+  t.caption = "say \"\"hi\"\"";
+  EXPECT_EQ("say \"hi\"", t.DisplayText());
 }
 
 }  // namespace
