@@ -189,6 +189,27 @@ FileDialogHandler& FileDialogSlot() {
 }
 }  // namespace
 
+namespace {
+// Hook of a file dialog with added controls: a click on one of them runs the
+// call's action with the file dialog (the parent of the added child dialog).
+UINT_PTR CALLBACK FileDialogHook(HWND child, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_INITDIALOG) {
+    auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lp);
+    SetPropA(child, "fw.filecall", reinterpret_cast<HANDLE>(ofn->lCustData));
+    return TRUE;
+  }
+  if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+    auto* call = reinterpret_cast<FileDialogCall*>(GetPropA(child, "fw.filecall"));
+    if (call && call->onTemplateCommand) {
+      call->onTemplateCommand(GetParent(child), LOWORD(wp));
+      return TRUE;
+    }
+  }
+  if (msg == WM_DESTROY) RemovePropA(child, "fw.filecall");
+  return FALSE;
+}
+}  // namespace
+
 bool RunFileDialog(FileDialogCall& call) {
   if (FileDialogSlot()) return FileDialogSlot()(call);
   if (Script().active) {
@@ -212,7 +233,21 @@ bool RunFileDialog(FileDialogCall& call) {
   ofn.nFilterIndex = static_cast<DWORD>(call.filterIndex);
   ofn.Flags =
       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (call.open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
+  if (call.templateId) {
+    ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
+    ofn.hInstance = call.templateInstance;
+    ofn.lpTemplateName = MAKEINTRESOURCEA(call.templateId);
+    ofn.lpfnHook = FileDialogHook;
+    ofn.lCustData = reinterpret_cast<LPARAM>(&call);
+  }
   BOOL ok = call.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
+  if (!ok && call.templateId && CommDlgExtendedError() != 0) {
+    // The platform cannot add the controls: the plain dialog instead.
+    ofn.Flags &= ~static_cast<DWORD>(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE);
+    ofn.lpfnHook = nullptr;
+    ofn.lpTemplateName = nullptr;
+    ok = call.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
+  }
   if (!ok) return false;
   call.path = buffer;
   call.filterIndex = static_cast<int>(ofn.nFilterIndex);

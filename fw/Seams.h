@@ -44,6 +44,12 @@ struct FileDialogCall {
   std::string defaultExt;
   std::string title;
   int filterIndex = 1;  // in: the filter entry selected first; out: the one chosen (from 1)
+  // Controls added to the dialog (explorer style): a child dialog template
+  // (0 = none) from `templateInstance`, and what a button of it does; the
+  // action gets the file dialog's window and the button's id.
+  int templateId = 0;
+  HINSTANCE templateInstance = nullptr;
+  std::function<void(HWND fileDialog, int controlId)> onTemplateCommand;
 };
 using FileDialogHandler = std::function<bool(FileDialogCall&)>;
 

@@ -31,7 +31,12 @@ std::string StoredScriptPassword(const PropertySet& set) {
   const PropertySection* sc = set.FindSection(kFmtidScriptInfo);
   const PropertyEntry* e = sc ? sc->Find(kPidScriptPassword) : nullptr;
   if (!e || (e->type() != kVtLpstr && e->type() != kVtBstr)) return std::string();
-  return UnscramblePassword(e->Data(), e->DataSize());
+  // The string's terminating zero is not part of the field: without this the
+  // empty value of an unprotected script would read as the one character
+  // 0 - 13.
+  size_t size = e->DataSize();
+  if (size > 0 && e->Data()[size - 1] == '\0') --size;
+  return UnscramblePassword(e->Data(), size);
 }
 
 bool PasswordMatches(const PropertySet& set, std::string_view typed) {

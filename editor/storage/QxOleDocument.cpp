@@ -4,11 +4,13 @@
 
 #include "core/storage/Password.h"
 #include "editor/storage/PasswordDialog.h"
+#include "editor/storage/SaveOptionsDialog.h"
 #include "editor/storage/SummaryInfoDialog.h"
 #include "fw/App.h"
 #include "fw/Wnd.h"
 #include "fw/Seams.h"
 #include "fw/Strings.h"
+#include "resources/saveoptions_ids.h"
 
 namespace qx {
 
@@ -84,6 +86,25 @@ class ClearingSink : public ScriptTextSink {
   ScriptTextSink* text_;
 };
 
+// The last-write time of a file in seconds since 1970; false when its status
+// cannot be read.
+bool ReadFileTime(const std::string& path, int64_t* seconds) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (path.empty() || !GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+    return false;
+  uint64_t ft = data.ftLastWriteTime.dwLowDateTime |
+                (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32);
+  constexpr uint64_t kUnixEpoch = 116444736000000000ULL;  // 1970-01-01 in 100 ns units
+  *seconds = ft >= kUnixEpoch ? static_cast<int64_t>((ft - kUnixEpoch) / 10000000ULL)
+                              : -static_cast<int64_t>((kUnixEpoch - ft) / 10000000ULL);
+  return true;
+}
+
+HWND MainWindow() {
+  fw::CWinApp* app = fw::AfxGetApp();
+  return app && app->MainWnd() ? app->MainWnd()->GetSafeHwnd() : nullptr;
+}
+
 }  // namespace
 
 CQxOleDocument::CQxOleDocument() {
@@ -104,6 +125,7 @@ bool CQxOleDocument::OnNewDocument() {
   state_.saveAsScript = true;
   state_.formatVersion = 0x200;
   ResetSummaryInfo();
+  fileTime_ = 0;
   return true;
 }
 
@@ -165,6 +187,7 @@ bool CQxOleDocument::OnOpenDocument(const char* path) {
     return false;
   }
   SetModifiedFlag(false);
+  ReadFileTime(path, &fileTime_);
   return true;
 }
 
@@ -194,6 +217,58 @@ bool CQxOleDocument::OnSaveDocument(const char* pathText) {
   }
   SetModifiedFlag(false);
   return true;
+}
+
+bool CQxOleDocument::DoSave(const std::string& path, bool replace) {
+  std::string target = path;
+  if (target.empty()) {
+    fw::FileDialogCall call;
+    call.owner = MainWindow();
+    call.open = false;
+    call.path = m_pathName.empty() ? m_title : m_pathName;
+    int index = 1;
+    call.filter = SaveFilter(&index);
+    if (!call.filter.empty()) call.filter.push_back('\0');  // the list ends with an empty string
+    call.filterIndex = index;
+    call.defaultExt = DefaultExtension();
+    call.title = "Save As";
+    call.templateId = IDD_SAVEAS_OPTIONS;
+    call.templateInstance = fw::ResourceInstance();
+    call.onTemplateCommand = [this](HWND fileDialog, int id) {
+      if (id == IDC_SAVEAS_OPTIONS) OnSaveAsOptions(fileDialog);
+    };
+    if (!fw::RunFileDialog(call)) return false;
+    OnSaveFilterChosen(call.filterIndex);
+    target = call.path;
+  }
+  // A failed save leaves no file behind (it writes beside the target and
+  // only then moves over it), so nothing is deleted here: the target named in
+  // the dialog may be an existing file the user chose to replace.
+  if (!OnSaveDocument(target.c_str())) return false;
+  if (replace) {
+    SetPathName(target);
+    ReadFileTime(GetPathName(), &fileTime_);
+  }
+  return true;
+}
+
+bool CQxOleDocument::OnSaveAsOptions(HWND fileDialog) {
+  bool changed = false;
+  if (!EditSaveOptions(fileDialog ? fileDialog : MainWindow(), &state_.summaryInfo, &changed))
+    return false;
+  if (changed) SetModifiedFlag(true);
+  if (fileDialog) {
+    // Nothing to cancel any more: the protection is already the document's.
+    SetDlgItemTextA(fileDialog, IDCANCEL, "Close");
+    if (HWND ok = GetDlgItem(fileDialog, IDOK))
+      SendMessageA(fileDialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(ok), TRUE);
+  }
+  return true;
+}
+
+bool CQxOleDocument::FileTimeChanged() const {
+  int64_t now = 0;
+  return ReadFileTime(m_pathName, &now) && now != fileTime_;
 }
 
 }  // namespace qx

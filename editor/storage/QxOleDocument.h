@@ -46,6 +46,28 @@ class CQxOleDocument : public fw::CDocument {
   bool OnNewDocument() override;
   bool OnOpenDocument(const char* path) override;
   bool OnSaveDocument(const char* path) override;
+  // Saves to `path`, or asks for a name first (Save As, or Save of an
+  // untitled document): the Save As dialog with its "&Options..." button; the
+  // chosen filter entry decides the format. With `replace` the document then
+  // takes the path, and the file's modification time is remembered.
+  bool DoSave(const std::string& path, bool replace = true) override;
+
+  // The Save As dialog's "&Options..." button: Save Options for this
+  // document. OK stores the protection in the summary information at once
+  // (the document is marked modified when it changed, so that the change
+  // reaches the file even if this Save As is then closed), and `fileDialog`
+  // (may be null) then reads "Close" on its Cancel button with the focus on
+  // its OK button. Returns true on OK.
+  virtual bool OnSaveAsOptions(HWND fileDialog);
+
+  // The modification time (seconds since 1970) of the file as read after the
+  // last successful open or save; 0 until then and after New.
+  int64_t fileTime() const { return fileTime_; }
+  // True when the document's file can be examined and its modification time
+  // differs from fileTime() (another program changed it). The caller decides
+  // when to ask: on activation, while idle, with an unmodified document that
+  // is not an untouched new one.
+  bool FileTimeChanged() const;
 
   // Shows the message for a failed open or save: the status-code mapping for
   // storage errors, the message of the case otherwise.
@@ -93,6 +115,7 @@ class CQxOleDocument : public fw::CDocument {
 
   ScriptDocState state_;
   bool savingToSamePath_ = false;
+  int64_t fileTime_ = 0;
   BufferedScriptText ownText_;
 };
 

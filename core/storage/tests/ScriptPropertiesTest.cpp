@@ -37,6 +37,16 @@ TEST(ScriptPassword, ProtectCheckAndRemove) {
   qx::SetScriptPassword(&set, "", Fixed(5));
   EXPECT_FALSE(qx::IsPasswordProtected(set));
   EXPECT_EQ("", set.FindSection(qx::kFmtidScriptInfo)->GetString(qx::kPidScriptPassword));
+  EXPECT_EQ("", qx::StoredScriptPassword(set)) << "the empty value holds no password";
+}
+
+TEST(ScriptPassword, ProtectedWithoutStoredPasswordOpensWithAnEmptyOne) {
+  qx::PropertySet set;
+  qx::ResetSummaryInfo(&set, "a", "b");
+  set.FindSection(qx::kFmtidSummaryInformation)->SetValue(qx::kPidsiSecurity, qx::EncodeI4(1));
+  EXPECT_EQ("", qx::StoredScriptPassword(set));
+  EXPECT_TRUE(qx::PasswordMatches(set, ""));
+  EXPECT_FALSE(qx::PasswordMatches(set, "\xF3"));
 }
 
 TEST(ScriptPassword, ShortStoredPasswordIsReadSafely) {
