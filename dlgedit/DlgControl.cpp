@@ -123,7 +123,8 @@ void CDlgControl::OnPaintPicture() {
   BITMAP bm{};
   if (m_bitmap && GetObjectA(m_bitmap, sizeof bm, &bm) == sizeof bm) {
     FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    qx::dlg::PixelRect at = qx::dlg::FitPicture(bm.bmWidth, bm.bmHeight, client.right, client.bottom);
+    qx::dlg::PixelRect at =
+        qx::dlg::FitPicture(bm.bmWidth, bm.bmHeight, client.right, client.bottom);
     HDC mem = CreateCompatibleDC(dc);
     HGDIOBJ old = SelectObject(mem, m_bitmap);
     SetStretchBltMode(dc, COLORONCOLOR);

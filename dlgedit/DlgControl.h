@@ -28,7 +28,7 @@ class CDlgControl : public fw::CWnd, public qx::dlg::DlgControlData {
   // The picture's packed bitmap read from its file; empty = none.
   std::string m_dib;
   HBITMAP m_bitmap = nullptr;  // or a copy of the clipboard's bitmap
-  HFONT m_font = nullptr;  // pictures keep the font for their "No Picture!" text
+  HFONT m_font = nullptr;      // pictures keep the font for their "No Picture!" text
 };
 
 // Window id of every control on the surface and of the dialog box.

@@ -69,9 +69,11 @@ int CPropertyDialog::NameLimit() const {
 bool CPropertyDialog::OnInitDialog() {
   // The drop-down lists' strings are the dialog's initial data.
   if (HWND type = Item(IDC_PROP_TYPE))
-    for (const char* s : kPushTypes) SendMessageA(type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : kPushTypes)
+      SendMessageA(type, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
   if (HWND source = Item(IDC_PROP_SOURCE))
-    for (const char* s : kSources) SendMessageA(source, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char* s : kSources)
+      SendMessageA(source, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
 
   if (m_element.configTitle != 0)
     SetWindowTextA(m_hWnd, fw::LoadStr(static_cast<UINT>(m_element.configTitle)).c_str());

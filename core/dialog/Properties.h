@@ -43,9 +43,9 @@ struct PropertyFields {
   std::string name;
   std::string comment;
   bool expression = false;
-  bool noEcho = false;     // text box
-  int typeIndex = 0;       // push button: 0 Standard, 1 OK, 2 Cancel
-  int source = 0;          // picture: kSourceFile or kSourceClipboard
+  bool noEcho = false;          // text box
+  int typeIndex = 0;            // push button: 0 Standard, 1 OK, 2 Cancel
+  int source = 0;               // picture: kSourceFile or kSourceClipboard
   bool errorIfMissing = false;  // picture: type bit 16
   std::string optionGroup;      // option button
   std::string buttonGroup;      // dialog box

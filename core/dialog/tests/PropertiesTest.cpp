@@ -16,11 +16,11 @@ TEST(PropertyTemplates, EachKindHasItsTemplate) {
   const struct {
     int kind;
     int templateId;
-  } cases[] = {{kDialogBox, 112},     {kPushButton, 109},     {kOkButton, 109},
-               {kCancelButton, 109},  {kOptionButton, 111},   {kCheckBox, 101},
-               {kGroupBox, 101},      {kText, 101},           {kTextBox, 108},
-               {kListBox, 110},       {kStaticComboBox, 110}, {kDropComboBox, 110},
-               {kDropListBox, 110},   {kPicture, 113}};
+  } cases[] = {{kDialogBox, 112},    {kPushButton, 109},     {kOkButton, 109},
+               {kCancelButton, 109}, {kOptionButton, 111},   {kCheckBox, 101},
+               {kGroupBox, 101},     {kText, 101},           {kTextBox, 108},
+               {kListBox, 110},      {kStaticComboBox, 110}, {kDropComboBox, 110},
+               {kDropListBox, 110},  {kPicture, 113}};
   for (const auto& c : cases) EXPECT_EQ(c.templateId, PropertyTemplateOf(c.kind)) << c.kind;
 }
 
@@ -28,12 +28,8 @@ TEST(PropertyText, QuotesAreSingleInTheFieldAndDoubledInTheElement) {
   const struct {
     const char* shown;
     const char* stored;
-  } cases[] = {{"", ""},
-               {"plain", "plain"},
-               {"say \"hi\"", "say \"\"hi\"\""},
-               {"\"", "\"\""},
-               {"\"\"", "\"\"\"\""},
-               {"a\r\nb\"c", "a\r\nb\"\"c"}};
+  } cases[] = {{"", ""},       {"plain", "plain"},   {"say \"hi\"", "say \"\"hi\"\""},
+               {"\"", "\"\""}, {"\"\"", "\"\"\"\""}, {"a\r\nb\"c", "a\r\nb\"\"c"}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.stored, EscapeQuotes(c.shown)) << c.shown;
     EXPECT_EQ(c.shown, UnescapeQuotes(c.stored)) << c.stored;
@@ -46,10 +42,9 @@ TEST(PropertyNames, Identifiers) {
   const struct {
     const char* name;
     bool ok;
-  } cases[] = {{"a", true},      {"okButton", true}, {"x_1", true},  {"Z9", true},
-               {"", false},      {"1a", false},      {"_a", false},  {"a b", false},
-               {"a,b", false},   {"a'b", false},     {"a\"", false}, {".a", false},
-               {"a-b", false},   {"\xe4x", false}};
+  } cases[] = {{"a", true},    {"okButton", true}, {"x_1", true},  {"Z9", true},    {"", false},
+               {"1a", false},  {"_a", false},      {"a b", false}, {"a,b", false},  {"a'b", false},
+               {"a\"", false}, {".a", false},      {"a-b", false}, {"\xe4x", false}};
   for (const auto& c : cases) EXPECT_EQ(c.ok, IsIdentifier(c.name)) << c.name;
 }
 
@@ -72,16 +67,16 @@ TEST(PropertyNames, RefusedFieldsAndUnchangedValues) {
       {"unchanged", box.get(), &openedBox, [](PropertyFields&) {}, NameField::kNone},
       {"new name", box.get(), &openedBox, [](PropertyFields& f) { f.name = "Dlg2"; },
        NameField::kNone},
-      {"blank in a new name", box.get(), &openedBox,
-       [](PropertyFields& f) { f.name = "My Box"; }, NameField::kName},
-      {"empty function", box.get(), &openedBox,
-       [](PropertyFields& f) { f.dialogFunction = ""; }, NameField::kNone},
-      {"bad function", box.get(), &openedBox,
-       [](PropertyFields& f) { f.dialogFunction = "9f"; }, NameField::kDialogFunction},
-      {"empty button group", box.get(), &openedBox,
-       [](PropertyFields& f) { f.buttonGroup = ""; }, NameField::kButtonGroup},
-      {"empty option name", option.get(), &openedOption,
-       [](PropertyFields& f) { f.name = ""; }, NameField::kName},
+      {"blank in a new name", box.get(), &openedBox, [](PropertyFields& f) { f.name = "My Box"; },
+       NameField::kName},
+      {"empty function", box.get(), &openedBox, [](PropertyFields& f) { f.dialogFunction = ""; },
+       NameField::kNone},
+      {"bad function", box.get(), &openedBox, [](PropertyFields& f) { f.dialogFunction = "9f"; },
+       NameField::kDialogFunction},
+      {"empty button group", box.get(), &openedBox, [](PropertyFields& f) { f.buttonGroup = ""; },
+       NameField::kButtonGroup},
+      {"empty option name", option.get(), &openedOption, [](PropertyFields& f) { f.name = ""; },
+       NameField::kName},
       {"bad option group", option.get(), &openedOption,
        [](PropertyFields& f) { f.optionGroup = "a,b"; }, NameField::kOptionGroup},
       {"new option group", option.get(), &openedOption,
@@ -218,8 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
                     f.expression = true;
                   },
                   "Picture 8, 8, 40, 16, \"\", 19, .picture1"},
-        ApplyCase{"picture file", kPicture,
-                  [](PropertyFields& f) { f.caption = "c:\\art\\a.bmp"; },
+        ApplyCase{"picture file", kPicture, [](PropertyFields& f) { f.caption = "c:\\art\\a.bmp"; },
                   "Picture 8, 8, 40, 16, \"c:\\\\art\\\\a.bmp\", 0, .picture1"},
         ApplyCase{"dialog box", kDialogBox,
                   [](PropertyFields& f) {
@@ -261,8 +255,11 @@ TEST(PropertyOptionGroups, DistinctInListOrderCaseKept) {
   const struct {
     int kind;
     const char* group;
-  } controls[] = {{kOptionButton, "b"}, {kCheckBox, ""},     {kOptionButton, "a"},
-                  {kOptionButton, "b"}, {kOptionButton, "B"}};
+  } controls[] = {{kOptionButton, "b"},
+                  {kCheckBox, ""},
+                  {kOptionButton, "a"},
+                  {kOptionButton, "b"},
+                  {kOptionButton, "B"}};
   int n = 1;
   for (const auto& c : controls) {
     m.controls.push_back(MakeControlData(c.kind));
