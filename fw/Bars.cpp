@@ -23,11 +23,12 @@ class ToolCmdUI : public CCmdUI {
 };
 }  // namespace
 
-bool CToolBar::Create(CWnd* parent, UINT barId) {
+bool CToolBar::Create(CWnd* parent, UINT barId, bool builtInTips) {
   EnsureCommonControls();
   m_barId = barId;
   if (!CreateEx(0, TOOLBARCLASSNAMEA, "",
-                WS_CHILD | WS_VISIBLE | CCS_TOP | TBSTYLE_TOOLTIPS | TBSTYLE_FLAT, 0, 0, 0, 0,
+                WS_CHILD | WS_VISIBLE | CCS_TOP | (builtInTips ? TBSTYLE_TOOLTIPS : 0) | TBSTYLE_FLAT,
+                0, 0, 0, 0,
                 parent->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(barId))))
     return false;
   SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));

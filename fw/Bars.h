@@ -27,8 +27,9 @@ class CControlBar : public CWnd {
 
 class CToolBar : public CControlBar {
  public:
-  // Creates the bar at the top of the frame (id = bar id).
-  bool Create(CWnd* parent, UINT barId = 59392);
+  // Creates the bar at the top of the frame (id = bar id), with the common
+  // control's own tips unless the program shows tips of its own.
+  bool Create(CWnd* parent, UINT barId = 59392, bool builtInTips = true);
   // Loads the button pictures (16 x 15 cells, light grey as background).
   bool LoadBitmap(UINT bitmapId);
   // Sets the buttons: command ids in order, ID_SEPARATOR (0) for a gap. Each

@@ -13,6 +13,7 @@
 #include "editor/debug/EngineApi.h"
 #include "editor/ledit/Ledit.h"
 #include "editor/options/OptionDialogs.h"
+#include "editor/search/Search.h"
 #include "editor/variables/VariablesWindow.h"
 #include "fw/DocView.h"
 #include "fw/Ids.h"
@@ -36,7 +37,10 @@ bool CQxeditApp::RegisterEditorClasses() {
   HINSTANCE instance = fw::ResourceInstance();
   if (!qx::RegisterVariableWindowClasses(instance)) return false;
   if (!qx::RegisterColourGrid(instance)) return false;
-  return qx::RegisterLedit(instance, 1) != 0;
+  if (qx::RegisterLedit(instance, 1) == 0) return false;
+  // Find and replace of every source editor control made from here on.
+  qx::InstallLeditSearch();
+  return true;
 }
 
 void SetVersionSource(VersionSource source) {

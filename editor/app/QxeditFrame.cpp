@@ -39,6 +39,11 @@ const UINT kToolbarSlots[24] = {ID_FILE_NEW,
                                 ID_SEPARATOR,
                                 ID_TOOLS_DIALOG};
 
+// The tip of each slot ("New" ... "Dialog Editor"), 0 for separators.
+const UINT kToolbarTips[24] = {1072, 1073, 1074, 0,    1075, 0,    1076, 1077,
+                               1078, 0,    1079, 0,    1080, 1081, 1082, 0,
+                               1083, 1084, 1085, 0,    1086, 1087, 0,    1088};
+
 const UINT kIndicators[4] = {ID_SEPARATOR, ID_INDICATOR_RUN, ID_INDICATOR_MOD, ID_INDICATOR_LINE};
 
 // The host application's main window, as the engine names it.
@@ -138,10 +143,13 @@ bool CQxeditFrame::PreCreateWindow(CREATESTRUCTA& cs) {
 
 int CQxeditFrame::OnCreate(CREATESTRUCTA* cs) {
   if (fw::CFrameWnd::OnCreate(cs) != 0) return -1;
-  m_toolTipsEnabled = ReadFlagSetting(qx::settings::kMiscOptions, qx::settings::kToolTipsEnabled);
-  if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR) || !m_toolBar.LoadBitmap(IDB_QXEDIT_TOOLBAR) ||
+  if (!m_toolTips.Create(m_hWnd, newShell != 0)) return -1;
+  if (!ReadFlagSetting(qx::settings::kMiscOptions, qx::settings::kToolTipsEnabled))
+    EnableWindow(m_toolTips.m_hWnd, FALSE);
+  if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR, false) || !m_toolBar.LoadBitmap(IDB_QXEDIT_TOOLBAR) ||
       !m_toolBar.SetButtons(kToolbarSlots, 24))
     return -1;
+  m_toolBar.SetTips(&m_toolTips, kToolbarTips, 24);
   SetWindowTextA(m_toolBar.m_hWnd, fw::LoadStr(IDS_TOOLBAR_NAME).c_str());
   if (!m_statusBarPanes.Create(this, AFX_IDW_STATUS_BAR)) return -1;
   m_statusFont = fw::CreateStatusBarFont(newShell != 0);
@@ -167,7 +175,7 @@ void CQxeditFrame::OnDestroy() {
                          r.top, r.right - r.left, r.bottom - r.top};
     WriteTextSetting(s::kMiscOptions, s::kSizePos, s::FormatSizePos(pos));
   }
-  WriteFlagSetting(s::kMiscOptions, s::kToolTipsEnabled, m_toolTipsEnabled);
+  WriteFlagSetting(s::kMiscOptions, s::kToolTipsEnabled, m_toolTips.enabled);
   fw::CFrameWnd::OnDestroy();
   if (m_statusFont) {
     DeleteObject(m_statusFont);
@@ -175,7 +183,19 @@ void CQxeditFrame::OnDestroy() {
   }
 }
 
+void CQxeditFrame::RecalcLayout() {
+  fw::CFrameWnd::RecalcLayout();
+  // Where the tips may show: the toolbar, in client coordinates.
+  RECT hot{};
+  if (m_toolBar.m_hWnd && m_toolBar.IsVisible()) {
+    GetWindowRect(m_toolBar.m_hWnd, &hot);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&hot), 2);
+  }
+  m_toolTips.SetHotRect(hot);
+}
+
 LRESULT CQxeditFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_ACTIVATEAPP) m_toolTips.OnActivateApp(wp != 0);
   if (msg == WM_QX2 && msg != 0) {
     // The variables window was closed by the user and is about to go.
     QxeditApp().watchEnabled = 0;

@@ -3,6 +3,8 @@
 #include <set>
 #include <string>
 
+#include "editor/app/QxeditToolBar.h"
+#include "editor/app/ToolTipWindow.h"
 #include "editor/debug/EngineNotify.h"
 #include "fw/Bars.h"
 #include "fw/Frame.h"
@@ -10,12 +12,15 @@
 class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler {
  public:
   CQxeditFrame();
-  fw::CToolBar& ToolBar() { return m_toolBar; }
+  CQxeditToolBar& ToolBar() { return m_toolBar; }
   fw::CStatusBar& StatusBarPanes() { return m_statusBarPanes; }
 
   // Tool tips on or off ("ToolTipsEnabled", stored when the frame goes).
-  bool ToolTipsEnabled() const { return m_toolTipsEnabled; }
-  void EnableToolTips(bool enabled) { m_toolTipsEnabled = enabled; }
+  bool ToolTipsEnabled() const { return m_toolTips.enabled; }
+  void EnableToolTips(bool enabled) {
+    if (m_toolTips.m_hWnd) EnableWindow(m_toolTips.m_hWnd, enabled ? TRUE : FALSE);
+  }
+  CToolTipWindow& ToolTips() { return m_toolTips; }
 
   // 0 normally; 2 while the frame waits for a stopped script to end before closing.
   int pendingClose = 0;
@@ -25,6 +30,7 @@ class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler
   int OnCreate(CREATESTRUCTA* cs) override;
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnDestroy() override;
+  void RecalcLayout() override;
 
  private:
   // The engine's notifications ("WM_QXEDIT").
@@ -37,9 +43,9 @@ class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler
   void OnOpenScript(qx::EngineNotification& n, const char* fileName) override;
   void OnDescribeScript(std::string* path, bool* modified) override;
 
-  fw::CToolBar m_toolBar;
+  CToolTipWindow m_toolTips;
+  CQxeditToolBar m_toolBar;
   fw::CStatusBar m_statusBarPanes;
   HFONT m_statusFont = nullptr;
-  bool m_toolTipsEnabled = true;          // "ToolTipsEnabled"
   std::set<std::string> m_failedSources;  // module sources that could not be opened this run
 };

@@ -2,12 +2,15 @@
 
 #include <cstdio>
 
+#include "core/helpword/HelpKeyword.h"
 #include "editor/app/EditorSettings.h"
 #include "editor/app/QxeditApp.h"
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditFrame.h"
 #include "editor/ledit/Ledit.h"
+#include "fw/DialogHelp.h"
 #include "fw/Frame.h"
+#include "fw/Seams.h"
 #include "fw/Ids.h"
 #include "fw/Strings.h"
 #include "resources/editor_ids.h"
@@ -70,6 +73,7 @@ CQxeditView::CQxeditView() {
     LeditRange all{0, 0, 0xFFFFFFFF, 0xFFFF};
     SendMessage(LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&all));
   });
+  RegisterFindAndHelpCommands();
   m_commands.OnUpdate(ID_INDICATOR_MOD, [this](fw::CCmdUI& ui) {
     ui.Enable(GetDocument() && GetDocument()->IsModified());
   });
@@ -274,4 +278,77 @@ LRESULT CQxeditView::WindowProc(UINT msg, WPARAM, LPARAM) {
     default:
       return Default();
   }
+}
+
+// ---- find and help ----
+
+namespace {
+bool UntouchedNew(CQxeditView* view) {
+  auto* doc = dynamic_cast<CQxeditDoc*>(view->GetDocument());
+  return !doc || doc->untouchedNew;
+}
+}  // namespace
+
+void CQxeditView::RegisterFindAndHelpCommands() {
+  auto search = [this](UINT message, WPARAM wp) {
+    if (SendMessage(message, wp) == 0)
+      fw::MessageBoxText("The search item was not found.", MB_OK | MB_ICONINFORMATION);
+  };
+  m_commands.On(
+      ID_EDIT_FIND, [search] { search(LEM_FIND, 0); },
+      [this](fw::CCmdUI& ui) { ui.Enable(!UntouchedNew(this)); });
+  m_commands.On(
+      ID_EDIT_FINDNEXT, [search] { search(LEM_FIND, 1); },
+      [this](fw::CCmdUI& ui) { ui.Enable(m_hWnd && SendMessage(LEM_CANFINDNEXT) != 0); });
+  m_commands.On(
+      ID_EDIT_REPLACE, [search] { search(LEM_REPLACE, 0); },
+      [this](fw::CCmdUI& ui) {
+        ui.Enable(QxeditApp().runState == RunStateIdle && !UntouchedNew(this));
+      });
+  m_commands.On(ID_HELP, [this] { OnHelpKey(); });
+  m_commands.On(ID_HELP_INDEX, [] { ShowHelpPartialKey(fw::LoadStr(IDS_HELP_TITLE)); });
+  m_commands.On(ID_HELP_SEARCH, [this] {
+    fw::CallHelp(m_frame ? m_frame->m_hWnd : nullptr, QxeditApp().HelpFilePath().c_str(),
+                 HELP_FINDER, reinterpret_cast<ULONG_PTR>(""));
+  });
+}
+
+void CQxeditView::ShowHelpPartialKey(const std::string& keyword) {
+  fw::CWnd* main = QxeditApp().MainWnd();
+  fw::CallHelp(main ? main->m_hWnd : nullptr, QxeditApp().HelpFilePath().c_str(), HELP_PARTIALKEY,
+               reinterpret_cast<ULONG_PTR>(keyword.c_str()));
+}
+
+std::string CQxeditView::KeywordAtCaret() const {
+  if (!m_hWnd) return std::string();
+  LeditRange r{};
+  SendMessage(LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&r));
+  const bool oneLine = r.startLine == r.endLine;
+  char buffer[1024] = {};
+  *reinterpret_cast<WORD*>(buffer) = sizeof buffer;
+  LRESULT n = SendMessage(LEM_GETLINE, r.endLine, reinterpret_cast<LPARAM>(buffer));
+  std::string line(buffer, n > 0 && n < static_cast<LRESULT>(sizeof buffer) ? n : 0);
+  return qx::HelpKeyword(line, oneLine, oneLine ? r.startColumn : r.endColumn, r.endColumn);
+}
+
+void CQxeditView::OnHelpKey() {
+  HWND main = m_frame ? m_frame->m_hWnd : nullptr;
+  HWND popup = main ? GetLastActivePopup(main) : nullptr;
+  if (popup && popup != main) {
+    // A dialog of the editor is up: its Help button answers, or its owner's.
+    // (A dialog's answer to a sent command is not its handler's result, so
+    // the window that has a Help button is the one that answers.)
+    for (HWND w = popup; w && w != main; w = GetParent(w)) {
+      HWND help = GetDlgItem(w, fw::kDialogHelpButton);
+      if (help && IsWindowEnabled(help)) {
+        ::SendMessageA(w, WM_COMMAND, MAKEWPARAM(fw::kDialogHelpButton, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(help));
+        return;
+      }
+    }
+    ShowHelpPartialKey(fw::LoadStr(IDS_HELP_TITLE));
+    return;
+  }
+  std::string keyword = KeywordAtCaret();
+  ShowHelpPartialKey(keyword.empty() ? fw::LoadStr(IDS_HELP_TITLE) : keyword);
 }

@@ -68,7 +68,13 @@ class CQxeditView : public fw::CView {
   bool PreCreateWindow(CREATESTRUCTA& cs) override;
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
+  // F1: the open dialog's Help, or the keyword at the caret.
+  void OnHelpKey();
+  std::string KeywordAtCaret() const;
+
  private:
+  void RegisterFindAndHelpCommands();
+  static void ShowHelpPartialKey(const std::string& keyword);
   void LoadOptions();
   void SaveOptions();
   void OnCaretLine();

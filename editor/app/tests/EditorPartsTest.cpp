@@ -18,6 +18,7 @@
 #include "editor/app/BreakpointsDialog.h"
 #include "editor/app/QxeditApp.h"
 #include "editor/app/QxeditDoc.h"
+#include "editor/app/QxeditFrame.h"
 #include "editor/app/QxeditView.h"
 #include "editor/debug/EngineAbi.h"
 #include "editor/ledit/Ledit.h"
@@ -408,6 +409,136 @@ TEST_F(EditorParts, SummaryInfoCommandEditsTheScriptSummary) {
   EXPECT_EQ(std::vector<int>{5014}, templates);
   EXPECT_FALSE(modifiedBefore);
   EXPECT_TRUE(modifiedAfter);
+}
+
+// Tips of the toolbar: shown when the mouse rests on a button, changed at once
+// on the next button, gone when a button is pressed or the mouse leaves the
+// toolbar; switched off in the options, none shows and the choice is stored.
+TEST_F(EditorParts, ToolbarTipsFollowTheMouseAndCanBeSwitchedOff) {
+  struct Seen {
+    bool shown = false;
+    std::string first, next;
+    bool hiddenByPress = false, hiddenByLeaving = false, shownWhileOff = true;
+  } seen;
+  fw::SetDialogHandler([](const fw::DialogCall& call) -> INT_PTR {
+    if (call.templateId != 5003) return IDCANCEL;
+    CheckDlgButton(call.dialog, 159, BST_UNCHECKED);  // "&Show ToolTips"
+    return IDOK;
+  });
+  Run([&](HWND frame) {
+    auto* frameObject = dynamic_cast<CQxeditFrame*>(QxeditApp().MainWnd());
+    CToolTipWindow& tips = frameObject->ToolTips();
+    HWND toolbar = GetDlgItem(frame, 59392);
+    // The pointer moves through the display server, whose late reports of an
+    // earlier move can undo a newer one: move until it stays there.
+    auto moveMouseTo = [](POINT p) {
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        SetCursorPos(p.x, p.y);
+        Sleep(100);
+        POINT now{};
+        GetCursorPos(&now);
+        if (now.x == p.x && now.y == p.y) return;
+      }
+    };
+    auto pointAt = [&](int slot) {
+      RECT r{};
+      SendMessageA(toolbar, TB_GETITEMRECT, slot, reinterpret_cast<LPARAM>(&r));
+      POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+      ClientToScreen(toolbar, &p);
+      moveMouseTo(p);
+      SendMessageA(toolbar, WM_SETCURSOR, reinterpret_cast<WPARAM>(toolbar),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    };
+    auto tipVisible = [&] { return IsWindowVisible(tips.m_hWnd) != FALSE; };
+    pointAt(21);  // View Variables
+    seen.shown = wintest::WaitFor(tipVisible, 5000);
+    seen.first = tips.tipText;
+    pointAt(10);  // Check Syntax: no new delay
+    seen.next = tipVisible() ? tips.tipText : std::string();
+    SendMessageA(toolbar, WM_LBUTTONDOWN, 0, 0);
+    seen.hiddenByPress = !tipVisible();
+    SendMessageA(toolbar, WM_LBUTTONUP, 0, 0);
+    pointAt(1);
+    wintest::WaitFor(tipVisible, 5000);
+    RECT frameRect{};
+    GetWindowRect(frame, &frameRect);
+    moveMouseTo({(frameRect.left + frameRect.right) / 2, frameRect.bottom - 40});
+    seen.hiddenByLeaving = wintest::WaitFor([&] { return !tipVisible(); }, 5000);
+    SendMessageA(frame, WM_COMMAND, ID_OPTIONS_GENERAL, 0);  // switches tips off (below)
+    pointAt(21);
+    seen.shownWhileOff = wintest::WaitFor(tipVisible, 1500);
+  });
+  fw::SetDialogHandler(nullptr);
+  EXPECT_TRUE(seen.shown);
+  EXPECT_EQ("View Variables", seen.first);
+  EXPECT_EQ("Check Syntax", seen.next);
+  EXPECT_TRUE(seen.hiddenByPress);
+  EXPECT_TRUE(seen.hiddenByLeaving);
+  EXPECT_FALSE(seen.shownWhileOff);
+  EXPECT_EQ("0", Setting("QX Misc Options", "ToolTipsEnabled"));
+}
+
+// F1 looks up the word at the caret; Contents and Search open the help's
+// title topic and finder. Find selects a match, or says that there is none.
+TEST_F(EditorParts, HelpKeysAndFindCommandsOfTheView) {
+  std::string script = wintest::TempPath("helpme") + ".qxs";
+  ASSERT_TRUE(wintest::WriteFile(script, "Sub Main\r\n\tx = Left$(s, 2)\r\nEnd Sub\r\n"));
+  std::vector<std::pair<UINT, std::string>> help;
+  fw::SetHelpHandler([&](const fw::HelpCall& call) {
+    help.push_back({call.command, call.command == HELP_PARTIALKEY || call.command == HELP_FINDER
+                                      ? reinterpret_cast<const char*>(call.data)
+                                      : ""});
+    return TRUE;
+  });
+  std::vector<std::string> findTexts{"Left$", "Nowhere"};
+  size_t nextFind = 0;
+  fw::SetDialogHandler([&](const fw::DialogCall& call) -> INT_PTR {
+    if (call.templateId != 5008 || nextFind >= findTexts.size()) return IDCANCEL;
+    SetDlgItemTextA(call.dialog, 116, findTexts[nextFind++].c_str());
+    return IDOK;
+  });
+  std::vector<std::string> boxes;
+  fw::SetMessageBoxHandler([&](const fw::MessageBoxCall& call) {
+    boxes.push_back(call.text);
+    return IDOK;
+  });
+  LeditRange found{}, afterMiss{};
+  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
+  bool seen = false;
+  wintest::RunWithMainWindow(
+      [&] { return RunEditor(line.c_str()); },
+      [&](HWND frame) {
+        HWND view = GetDlgItem(frame, 0xE900);
+        LeditRange caret{1, 7, 1, 7};  // inside "Left$"
+        SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+        SendMessageA(frame, WM_COMMAND, ID_HELP, 0);
+        LeditRange blank{1, 0, 1, 0};  // before the tab that starts the line: no word
+        SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&blank));
+        SendMessageA(frame, WM_COMMAND, ID_HELP, 0);
+        SendMessageA(frame, WM_COMMAND, ID_HELP_INDEX, 0);
+        SendMessageA(frame, WM_COMMAND, ID_HELP_SEARCH, 0);
+        LeditRange top{0, 0, 0, 0};
+        SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&top));
+        SendMessageA(frame, WM_COMMAND, ID_EDIT_FIND, 0);
+        SendMessageA(view, LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&found));
+        SendMessageA(frame, WM_COMMAND, ID_EDIT_FIND, 0);
+        SendMessageA(view, LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&afterMiss));
+      },
+      &seen);
+  fw::SetHelpHandler(nullptr);
+  ASSERT_TRUE(seen);
+  std::vector<std::pair<UINT, std::string>> expected{
+      {HELP_PARTIALKEY, "Left$"},
+      {HELP_PARTIALKEY, "Velmor Basic Editor"},  // no word at the caret: the title
+      {HELP_PARTIALKEY, "Velmor Basic Editor"},
+      {HELP_FINDER, ""}};
+  EXPECT_EQ(expected, help);
+  EXPECT_EQ(1u, found.startLine);
+  EXPECT_EQ(5u, found.startColumn);
+  EXPECT_EQ(10u, found.endColumn);
+  EXPECT_EQ(std::vector<std::string>{"The search item was not found."}, boxes);
+  EXPECT_EQ(found.startColumn, afterMiss.startColumn) << "a failed search keeps the selection";
+  DeleteFileA(script.c_str());
 }
 
 // Window > Host names the host's window and brings it back from the taskbar.
