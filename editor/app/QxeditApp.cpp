@@ -13,6 +13,7 @@
 #include "editor/debug/EngineApi.h"
 #include "editor/ledit/Ledit.h"
 #include "editor/options/OptionDialogs.h"
+#include "editor/print/ScriptPrinting.h"
 #include "editor/search/Search.h"
 #include "editor/variables/VariablesWindow.h"
 #include "fw/DocView.h"
@@ -217,6 +218,7 @@ int CQxeditApp::ExitInstance() {
   }
   if (!BreakpointList::Instance().Empty()) BreakpointList::Instance().ClearAllBreakpoints();
   if (m_initialised) WriteProfileInt("QX Misc Options", "WatchEnabled", watchEnabled);
+  qx::ReleasePrinterChoice();
   qx::UnregisterVariableWindowClasses(fw::ResourceInstance());
   qx::UnregisterColourGrid(fw::ResourceInstance());
   fw::CWinApp::ExitInstance();

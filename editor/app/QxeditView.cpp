@@ -8,6 +8,7 @@
 #include "editor/app/QxeditDoc.h"
 #include "editor/app/QxeditFrame.h"
 #include "editor/ledit/Ledit.h"
+#include "editor/print/ScriptPrinting.h"
 #include "fw/DialogHelp.h"
 #include "fw/Frame.h"
 #include "fw/Seams.h"
@@ -305,12 +306,39 @@ void CQxeditView::RegisterFindAndHelpCommands() {
       [this](fw::CCmdUI& ui) {
         ui.Enable(QxeditApp().runState == RunStateIdle && !UntouchedNew(this));
       });
+  m_commands.On(
+      ID_FILE_PRINT, [this] { OnPrint(); },
+      [this](fw::CCmdUI& ui) {
+        ui.Enable(QxeditApp().runState == RunStateIdle && !UntouchedNew(this));
+      });
+  m_commands.On(
+      ID_FILE_PRINT_SETUP, [this] { qx::PrintSetup(m_frame ? m_frame->m_hWnd : nullptr); },
+      [this](fw::CCmdUI& ui) {
+        ui.Enable(QxeditApp().runState == RunStateIdle && !UntouchedNew(this));
+      });
   m_commands.On(ID_HELP, [this] { OnHelpKey(); });
   m_commands.On(ID_HELP_INDEX, [] { ShowHelpPartialKey(fw::LoadStr(IDS_HELP_TITLE)); });
   m_commands.On(ID_HELP_SEARCH, [this] {
     fw::CallHelp(m_frame ? m_frame->m_hWnd : nullptr, QxeditApp().HelpFilePath().c_str(),
                  HELP_FINDER, reinterpret_cast<ULONG_PTR>(""));
   });
+}
+
+void CQxeditView::OnPrint() {
+  qx::PrintOptions options;
+  options.lineNumbering = lineNumbering;
+  options.headerFormat = headerFormat;
+  options.footerFormat = footerFormat;
+  options.tabSize = tabSize;
+  options.font = font;
+  fw::CDocument* doc = GetDocument();
+  std::string name = doc ? (doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName())
+                         : std::string();
+  qx::PrintScript(m_frame ? m_frame->m_hWnd : nullptr, m_hWnd, &options, name);
+  // The dialog's page layout is kept even when printing itself failed.
+  lineNumbering = options.lineNumbering;
+  headerFormat = options.headerFormat;
+  footerFormat = options.footerFormat;
 }
 
 void CQxeditView::ShowHelpPartialKey(const std::string& keyword) {

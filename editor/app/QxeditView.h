@@ -68,6 +68,8 @@ class CQxeditView : public fw::CView {
   bool PreCreateWindow(CREATESTRUCTA& cs) override;
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
+  // Print: the print dialog (its page layout becomes the view's) and the pages.
+  void OnPrint();
   // F1: the open dialog's Help, or the keyword at the caret.
   void OnHelpKey();
   std::string KeywordAtCaret() const;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "editor/app/QxeditView.h"
 #include "editor/debug/EngineAbi.h"
 #include "editor/ledit/Ledit.h"
+#include "editor/print/ScriptPrinting.h"
 #include "editor/variables/VariablesWindow.h"
 #include "engine/HostApi.h"
 #include "fw/App.h"
@@ -538,6 +540,63 @@ TEST_F(EditorParts, HelpKeysAndFindCommandsOfTheView) {
   EXPECT_EQ(10u, found.endColumn);
   EXPECT_EQ(std::vector<std::string>{"The search item was not found."}, boxes);
   EXPECT_EQ(found.startColumn, afterMiss.startColumn) << "a failed search keeps the selection";
+  DeleteFileA(script.c_str());
+}
+
+// Print hands the script, its path for "&f" and the view's page layout to the
+// printing; Cancel in the print dialog prints nothing.
+class RecordingPage : public qx::PageOutput {
+ public:
+  explicit RecordingPage(std::vector<std::string>* texts) : m_texts(texts) {}
+  bool StartDocument(const std::string&) override { return true; }
+  bool StartPage() override { return true; }
+  void Text(int, int, const std::string& text) override { m_texts->push_back(text); }
+  void TabbedText(int, int, const std::string& text, int) override { m_texts->push_back(text); }
+  void Rule(int, int, int) override {}
+  bool EndPage() override { return true; }
+  void EndDocument(bool) override {}
+
+ private:
+  std::vector<std::string>* m_texts;
+};
+
+TEST_F(EditorParts, PrintSendsTheScriptWithItsPathToThePrinter) {
+  std::string script = wintest::TempPath("printme") + ".qxs";
+  ASSERT_TRUE(wintest::WriteFile(script, "Sub Main\r\n\tPrint 1\r\nEnd Sub\r\n"));
+  WritePrivateProfileStringA("QX Misc Options", "HeaderFormat", "File: &f", profile.c_str());
+  int dialogs = 0;
+  qx::SetPrintDialogHandler([&](PRINTDLGA& pd) -> BOOL {
+    if (++dialogs == 1) return FALSE;  // Cancel first
+    pd.hDC = CreateCompatibleDC(nullptr);
+    return TRUE;
+  });
+  std::vector<std::string> printed;
+  qx::SetPageOutputFactory(
+      [&](HDC) { return std::unique_ptr<qx::PageOutput>(new RecordingPage(&printed)); });
+  size_t afterCancel = 99;
+  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
+  bool seen = false;
+  wintest::RunWithMainWindow(
+      [&] { return RunEditor(line.c_str()); },
+      [&](HWND frame) {
+        SendMessageA(frame, WM_COMMAND, ID_FILE_PRINT, 0);
+        afterCancel = printed.size();
+        SendMessageA(frame, WM_COMMAND, ID_FILE_PRINT, 0);
+      },
+      &seen);
+  qx::SetPrintDialogHandler(nullptr);
+  qx::SetPageOutputFactory(nullptr);
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(2, dialogs);
+  EXPECT_EQ(0u, afterCancel);
+  char full[MAX_PATH];
+  GetFullPathNameA(script.c_str(), sizeof full, full, nullptr);
+  auto has = [&](const std::string& text) {
+    return std::find(printed.begin(), printed.end(), text) != printed.end();
+  };
+  EXPECT_TRUE(has(std::string("File: ") + full)) << ::testing::PrintToString(printed);
+  EXPECT_TRUE(has("Sub Main"));
+  EXPECT_TRUE(has("\tPrint 1"));
   DeleteFileA(script.c_str());
 }
 
