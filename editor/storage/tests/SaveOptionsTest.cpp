@@ -364,6 +364,77 @@ TEST_F(SaveOptionsTest, ProtectedSaveAsIsReopenedWithThePassword) {
   EXPECT_TRUE(shown.empty());
 }
 
+// The platform's Save As dialog itself: found from a thread timer while it
+// runs, its "&Options..." button pressed, then closed.
+struct SaveAsProbe {
+  int ticks = 0;
+  bool found = false;
+  std::string optionsText, cancelText;
+};
+SaveAsProbe* g_probe = nullptr;
+
+BOOL CALLBACK FindSaveAs(HWND window, LPARAM out) {
+  char cls[64] = {}, title[64] = {};
+  GetClassNameA(window, cls, sizeof cls);
+  GetWindowTextA(window, title, sizeof title);
+  if (IsWindowVisible(window) && std::string(cls) == "#32770" && std::string(title) == "Save As") {
+    *reinterpret_cast<HWND*>(out) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL CALLBACK FindOptionsButton(HWND window, LPARAM out) {
+  if (GetDlgCtrlID(window) != IDC_SAVEAS_OPTIONS) return TRUE;
+  *reinterpret_cast<HWND*>(out) = window;
+  return FALSE;
+}
+
+void CALLBACK ProbeSaveAs(HWND, UINT, UINT_PTR timer, DWORD) {
+  SaveAsProbe& probe = *g_probe;
+  HWND dialog = nullptr;
+  EnumThreadWindows(GetCurrentThreadId(), FindSaveAs, reinterpret_cast<LPARAM>(&dialog));
+  if (!dialog) {
+    if (++probe.ticks > 300) KillTimer(nullptr, timer);  // never shown: the test fails below
+    return;
+  }
+  KillTimer(nullptr, timer);
+  probe.found = true;
+  HWND options = nullptr;
+  EnumChildWindows(dialog, FindOptionsButton, reinterpret_cast<LPARAM>(&options));
+  if (options) {
+    char text[64] = {};
+    GetWindowTextA(options, text, sizeof text);
+    probe.optionsText = text;
+    SendMessageA(options, BM_CLICK, 0, 0);
+  }
+  probe.cancelText = Text(dialog, IDCANCEL);
+  PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+TEST_F(SaveOptionsTest, PlatformSaveAsDialogCarriesTheOptionsButton) {
+  TestDoc doc;
+  ASSERT_TRUE(doc.OnNewDocument());
+  dialogs[IDD_SAVE_OPTIONS] = [](HWND dlg) {
+    Type(dlg, IDC_PROTECTION_PASSWORD, "pw");
+    return static_cast<INT_PTR>(IDOK);
+  };
+  ConfirmWith({{"pw", IDOK}});
+  SaveAsProbe probe;
+  g_probe = &probe;
+  UINT_PTR timer = SetTimer(nullptr, 0, 50, ProbeSaveAs);
+  ASSERT_NE(0u, timer);
+  EXPECT_FALSE(doc.DoSave(std::string())) << "the dialog was closed without a name";
+  KillTimer(nullptr, timer);
+  g_probe = nullptr;
+  ASSERT_TRUE(probe.found);
+  EXPECT_EQ("&Options...", probe.optionsText);
+  EXPECT_EQ((std::vector<int>{IDD_SAVE_OPTIONS, IDD_CONFIRM_PASSWORD}), shown);
+  EXPECT_EQ("Close", probe.cancelText);
+  EXPECT_TRUE(doc.IsModified());
+  EXPECT_EQ("pw", qx::StoredScriptPassword(doc.summaryInfo()));
+}
+
 int64_t FileSeconds(const std::string& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return -1;
