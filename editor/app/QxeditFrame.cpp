@@ -195,7 +195,7 @@ void CQxeditFrame::RecalcLayout() {
 }
 
 LRESULT CQxeditFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_ACTIVATEAPP) m_toolTips.OnActivateApp(wp != 0);
+  if (msg == WM_ACTIVATEAPP) OnActivateApp(wp != 0);
   if (msg == WM_QX2 && msg != 0) {
     // The variables window was closed by the user and is about to go.
     QxeditApp().watchEnabled = 0;
@@ -370,6 +370,39 @@ void CQxeditFrame::OnOpenScript(qx::EngineNotification& n, const char* fileName)
     QxeditApp().OnFileNew();
   else
     QxeditApp().OpenDocumentFile(name.c_str());
+}
+
+void CQxeditFrame::OnActivateApp(bool active) {
+  CQxeditApp& app = QxeditApp();
+  if (active && app.engineHandle && IsWindowVisible(m_hWnd) && !IsIconic(m_hWnd)) {
+    // The host stays right behind the editor.
+    HWND host = HostWindow();
+    if (host && GetWindow(m_hWnd, GW_HWNDNEXT) != host)
+      SetWindowPos(host, m_hWnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // A file another program changed is offered for reloading (asked once idle).
+    CQxeditDoc* doc = app.currentDocument;
+    if (doc && !doc->IsModified() && app.runState == RunStateIdle && !doc->untouchedNew &&
+        doc->FileTimeChanged())
+      PostMessageA(m_hWnd, WM_QXEDIT, 9, 0);
+  }
+  m_toolTips.OnActivateApp(active);
+}
+
+void CQxeditFrame::OnFileChangedOutside() {
+  if (m_reloadQuestionShown) {
+    MessageBeep(MB_ICONQUESTION);
+    return;
+  }
+  CQxeditDoc* doc = QxeditApp().currentDocument;
+  if (!doc) return;
+  m_reloadQuestionShown = true;
+  int answer = fw::MessageBoxId(1089, MB_YESNO | MB_ICONQUESTION);
+  m_reloadQuestionShown = false;
+  if (answer != IDYES) return;
+  const std::string path = doc->GetPathName();
+  doc->SetModifiedFlag(false);
+  QxeditApp().OnFileNew();
+  QxeditApp().OpenDocumentFile(path.c_str());
 }
 
 void CQxeditFrame::OnDescribeScript(std::string* path, bool* modified) {

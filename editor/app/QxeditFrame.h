@@ -42,10 +42,15 @@ class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler
   void OnCloseWithoutSaving(qx::EngineNotification& n) override;
   void OnOpenScript(qx::EngineNotification& n, const char* fileName) override;
   void OnDescribeScript(std::string* path, bool* modified) override;
+  void OnFileChangedOutside() override;
+  // The editor became active or inactive: keeps the host behind it, offers to
+  // reload a script another program changed, and tells the tips.
+  void OnActivateApp(bool active);
 
   CToolTipWindow m_toolTips;
   CQxeditToolBar m_toolBar;
   fw::CStatusBar m_statusBarPanes;
   HFONT m_statusFont = nullptr;
+  bool m_reloadQuestionShown = false;     // the reload question is on screen
   std::set<std::string> m_failedSources;  // module sources that could not be opened this run
 };

@@ -600,6 +600,73 @@ TEST_F(EditorParts, PrintSendsTheScriptWithItsPathToThePrinter) {
   DeleteFileA(script.c_str());
 }
 
+// Coming back to the editor: the host is put right behind it, and a script
+// that another program changed is offered for reloading (Yes reloads it).
+TEST_F(EditorParts, ActivationKeepsTheHostBehindAndOffersToReloadAChangedScript) {
+  auto setHost = reinterpret_cast<qxeng::PfnQxEngineSetHostWindow>(
+      reinterpret_cast<void*>(GetProcAddress(engine, qxeng::kQxEngineSetHostWindowName)));
+  HWND host = CreateWindowExA(0, "STATIC", "Host Behind", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
+                              200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(nullptr, host);
+  setHost(handle, host);
+  std::string script = wintest::TempPath("changeme") + ".qxs";
+  ASSERT_TRUE(wintest::WriteFile(script, "Sub Main\r\nEnd Sub\r\n"));
+  std::vector<std::string> questions;
+  fw::SetMessageBoxHandler([&](const fw::MessageBoxCall& call) {
+    questions.push_back(call.text);
+    return (call.type & 0xF) == MB_YESNO ? IDYES : IDOK;
+  });
+  HWND behindBefore = nullptr, behindAfter = nullptr;
+  size_t questionsUnchanged = 99;
+  std::string firstLine;
+  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
+  bool seen = false;
+  wintest::RunWithMainWindow(
+      [&] { return RunEditor(line.c_str()); },
+      [&](HWND frame) {
+        HWND view = GetDlgItem(frame, 0xE900);
+        SetWindowPos(host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        behindBefore = GetWindow(frame, GW_HWNDNEXT);
+        SendMessageA(frame, WM_ACTIVATEAPP, TRUE, 0);  // file unchanged: no question
+        SendMessageA(frame, WM_NULL, 0, 0);            // lets a posted question run
+        Sleep(200);
+        SendMessageA(frame, WM_NULL, 0, 0);
+        questionsUnchanged = questions.size();
+        behindAfter = GetWindow(frame, GW_HWNDNEXT);
+        // Another program rewrites the script (with a later time stamp).
+        wintest::WriteFile(script, "' changed elsewhere\r\nSub Main\r\nEnd Sub\r\n");
+        HANDLE f = CreateFileA(script.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
+                               nullptr);
+        FILETIME later{};
+        GetSystemTimeAsFileTime(&later);
+        ULARGE_INTEGER t{{later.dwLowDateTime, later.dwHighDateTime}};
+        t.QuadPart += 100000000ull;  // 10 s on
+        later = {t.LowPart, t.HighPart};
+        SetFileTime(f, nullptr, nullptr, &later);
+        CloseHandle(f);
+        SendMessageA(frame, WM_ACTIVATEAPP, TRUE, 0);
+        wintest::WaitFor([&] {
+          char buffer[64] = {};
+          *reinterpret_cast<WORD*>(buffer) = sizeof buffer;
+          LRESULT n = SendMessageA(view, LEM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer));
+          firstLine.assign(buffer, n > 0 ? n : 0);
+          return firstLine == "' changed elsewhere";
+        }, 5000);
+      },
+      &seen);
+  setHost(handle, nullptr);
+  DestroyWindow(host);
+  ASSERT_TRUE(seen);
+  EXPECT_NE(host, behindBefore);
+  EXPECT_EQ(host, behindAfter);
+  EXPECT_EQ(0u, questionsUnchanged);
+  ASSERT_EQ(1u, questions.size());
+  EXPECT_EQ("The script file has been changed by another\napplication. Do you want to reload?",
+            questions[0]);
+  EXPECT_EQ("' changed elsewhere", firstLine);
+  DeleteFileA(script.c_str());
+}
+
 // Window > Host names the host's window and brings it back from the taskbar.
 TEST_F(EditorParts, HostCommandNamesAndRestoresTheHostWindow) {
   auto setHost = reinterpret_cast<qxeng::PfnQxEngineSetHostWindow>(
