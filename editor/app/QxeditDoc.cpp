@@ -94,6 +94,14 @@ bool CQxeditDoc::OnSaveDocument(const char* path) {
   return true;
 }
 
+bool CQxeditDoc::DoSave(const std::string& path, bool replace) {
+  // Save As: the breakpoints move with the script to its new name.
+  if (path.empty()) BreakpointList::Instance().RemoveFileBreakpoints(GetPathName());
+  if (!qx::CQxOleDocument::DoSave(path, replace)) return false;
+  BreakpointList::Instance().CollectBreakpoints();
+  return true;
+}
+
 std::string CQxeditDoc::OpenFilter(int* firstIndex) const {
   *firstIndex = 2;
   return fw::FilterFromResource(fw::LoadStr(1042));

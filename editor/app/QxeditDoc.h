@@ -11,6 +11,9 @@ class CQxeditDoc : public qx::CQxOleDocument {
   ~CQxeditDoc() override;
   bool OnNewDocument() override;
   bool OnOpenDocument(const char* path) override;
+  // Saves through the storage layer, then records the breakpoints under the
+  // (possibly new) path.
+  bool DoSave(const std::string& path, bool replace = true) override;
   // Open: string 1042 with its second entry; Save As: string 1043 with its
   // first; the entry chosen in Save As decides script format or text only.
   std::string OpenFilter(int* firstIndex) const override;

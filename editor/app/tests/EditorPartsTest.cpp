@@ -386,6 +386,42 @@ TEST_F(EditorParts, BreakpointsDialogDropsDeletedEntriesOnCloseOnly) {
   DeleteFileA(script.c_str());
 }
 
+TEST_F(EditorParts, SaveAsTakesTheBreakpointsToTheNewName) {
+  std::string script = wintest::TempPath("before") + ".qxs";
+  std::string renamed = wintest::TempPath("after") + ".qxs";
+  ASSERT_TRUE(wintest::WriteFile(script, "Sub Main\r\n\tA = 1\r\nEnd Sub\r\n"));
+  fw::SetMessageBoxHandler([](const fw::MessageBoxCall&) { return IDOK; });
+  fw::SetDialogHandler([](const fw::DialogCall&) -> INT_PTR { return IDCANCEL; });
+  fw::SetFileDialogHandler([&](fw::FileDialogCall& call) {
+    call.path = renamed;
+    call.filterIndex = 1;
+    return true;
+  });
+  std::vector<BreakpointRecord> records;
+  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
+  bool seen = false;
+  wintest::RunWithMainWindow(
+      [&] { return RunEditor(line.c_str()); },
+      [&](HWND frame) {
+        HWND view = GetDlgItem(frame, 0xE900);
+        LeditRange at{1, 0, 1, 0};
+        SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&at));
+        SendMessageA(frame, WM_COMMAND, ID_DEBUG_TOGGLEBREAKPOINT, 0);
+        SendMessageA(frame, WM_COMMAND, ID_FILE_SAVE_AS, 0);
+        records = BreakpointList::Instance().Records();
+      },
+      &seen);
+  fw::SetFileDialogHandler(nullptr);
+  ASSERT_TRUE(seen);
+  char full[MAX_PATH];
+  GetFullPathNameA(renamed.c_str(), sizeof full, full, nullptr);
+  ASSERT_EQ(1u, records.size());
+  EXPECT_EQ(full, records[0].fileName);
+  EXPECT_EQ(2u, records[0].line);
+  DeleteFileA(script.c_str());
+  DeleteFileA(renamed.c_str());
+}
+
 TEST_F(EditorParts, BreakpointEntriesNameUntitledScripts) {
   EXPECT_EQ("{Untitled, 3}", CBreakpointsDialog::EntryText({"", 3}));
   EXPECT_EQ("{C:\\a b\\x.qxs, 12}", CBreakpointsDialog::EntryText({"C:\\a b\\x.qxs", 12}));
