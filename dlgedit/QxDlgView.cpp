@@ -528,26 +528,26 @@ bool CQxDlgView::BeginDrag(int hitCode, Point p, DlgControlData* clickedSelected
       !m_model.selection.front()->groupSelectable)
     return false;
   Drag d;
-  d.spec.hitCode = hitCode;
+  d.plan.hitCode = hitCode;
   d.elements = hitCode == qx::dlg::kHitMove
                    ? m_model.selection
                    : std::vector<DlgControlData*>{m_model.selection.front()};
   for (DlgControlData* c : d.elements)
-    d.spec.items.push_back({ElementBox(c), c->minWidth, c->minHeight});
-  d.spec.bounds = DialogClientBox();
+    d.plan.items.push_back({ElementBox(c), c->minWidth, c->minHeight});
+  d.plan.bounds = DialogClientBox();
   const DlgControlData* only = d.elements.size() == 1 ? d.elements.front() : nullptr;
   if (only && only->kind == qx::dlg::kDialogBox) {
     // The dialog box grows into the view, not into itself.
-    d.spec.bounds = ViewClientBox();
+    d.plan.bounds = ViewClientBox();
   } else if (only && IsDropDown(only) &&
              (hitCode == qx::dlg::kHitBottom || hitCode == qx::dlg::kHitBottomLeft ||
               hitCode == qx::dlg::kHitBottomRight)) {
-    d.spec.bounds.bottom = ViewClientBox().bottom;  // its list hangs below it
+    d.plan.bounds.bottom = ViewClientBox().bottom;  // its list hangs below it
   }
-  d.spec.snapOrigin = SnapOrigin();
-  d.spec.snapStep = SnapStepPixels();
-  d.spec.press = qx::dlg::ClampInto(p, d.spec.bounds);
-  for (const auto& item : d.spec.items) d.rects.push_back(item.rect);
+  d.plan.snapOrigin = SnapOrigin();
+  d.plan.snapStep = SnapStepPixels();
+  d.plan.press = qx::dlg::ClampInto(p, d.plan.bounds);
+  for (const auto& item : d.plan.items) d.rects.push_back(item.rect);
   d.clickedSelected = clickedSelected;
   d.active = true;
   m_drag = std::move(d);
@@ -565,12 +565,12 @@ void CQxDlgView::DrawDragRects(HDC dc) {
 void CQxDlgView::OnMouseMove(Point p) {
   if (!m_drag.active) return;
   if (!m_drag.started &&
-      !qx::dlg::LeftDragSlop(m_drag.spec.press, qx::dlg::ClampInto(p, m_drag.spec.bounds)))
+      !qx::dlg::LeftDragSlop(m_drag.plan.press, qx::dlg::ClampInto(p, m_drag.plan.bounds)))
     return;
   m_drag.started = true;
   HDC dc = GetDC(m_hWnd);
   if (m_drag.shown) DrawDragRects(dc);  // erases the previous ones
-  m_drag.rects = qx::dlg::DragRects(m_drag.spec, p);
+  m_drag.rects = qx::dlg::DragRects(m_drag.plan, p);
   DrawDragRects(dc);
   m_drag.shown = true;
   ReleaseDC(m_hWnd, dc);
@@ -603,10 +603,10 @@ void CQxDlgView::EndDrag(bool apply) {
   bool changed = false;
   if (d.started) {
     for (size_t i = 0; i < d.elements.size() && i < d.rects.size(); ++i) {
-      if (d.rects[i] == d.spec.items[i].rect) continue;
+      if (d.rects[i] == d.plan.items[i].rect) continue;
       if (!changed) InvalidateFrames();
       changed = true;
-      PlaceElement(d.elements[i], d.rects[i], d.spec.hitCode != qx::dlg::kHitMove);
+      PlaceElement(d.elements[i], d.rects[i], d.plan.hitCode != qx::dlg::kHitMove);
     }
   }
   if (!changed && d.clickedSelected && m_model.IsSelected(d.clickedSelected))

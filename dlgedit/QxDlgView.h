@@ -143,7 +143,7 @@ class CQxDlgView : public fw::CView, private qx::dlg::DialogReadHost {
     bool active = false;   // the mouse is captured for a drag
     bool started = false;  // the mouse has left the slop box
     bool shown = false;    // focus rectangles are on the screen
-    qx::dlg::DragSpec spec;
+    qx::dlg::DragPlan plan;
     std::vector<qx::dlg::DlgControlData*> elements;
     std::vector<qx::dlg::Box> rects;                     // current rectangles, view coordinates
     qx::dlg::DlgControlData* clickedSelected = nullptr;  // becomes the only one on a click

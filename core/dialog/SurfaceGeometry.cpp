@@ -115,23 +115,23 @@ Box BoundingBox(const std::vector<Box>& boxes) {
   return u;
 }
 
-std::vector<Box> DragRects(const DragSpec& spec, Point p) {
+std::vector<Box> DragRects(const DragPlan& plan, Point p) {
   std::vector<Box> out;
-  out.reserve(spec.items.size());
-  p = ClampInto(p, spec.bounds);
-  const int sx = spec.snapStep.x, sy = spec.snapStep.y;
-  const int ox = spec.snapOrigin.x, oy = spec.snapOrigin.y;
-  if (spec.hitCode == kHitMove) {
+  out.reserve(plan.items.size());
+  p = ClampInto(p, plan.bounds);
+  const int sx = plan.snapStep.x, sy = plan.snapStep.y;
+  const int ox = plan.snapOrigin.x, oy = plan.snapOrigin.y;
+  if (plan.hitCode == kHitMove) {
     std::vector<Box> rects;
-    for (const DragItem& i : spec.items) rects.push_back(i.rect);
+    for (const DragItem& i : plan.items) rects.push_back(i.rect);
     Box all = BoundingBox(rects);
-    int left = SnapCoordinate(p.x - (spec.press.x - all.left), ox, sx);
-    int top = SnapCoordinate(p.y - (spec.press.y - all.top), oy, sy);
+    int left = SnapCoordinate(p.x - (plan.press.x - all.left), ox, sx);
+    int top = SnapCoordinate(p.y - (plan.press.y - all.top), oy, sy);
     for (const Box& r : rects) out.push_back(r.Offset(left - all.left, top - all.top));
     return out;
   }
-  DraggedEdges e = EdgesOf(spec.hitCode);
-  for (const DragItem& i : spec.items) {
+  DraggedEdges e = EdgesOf(plan.hitCode);
+  for (const DragItem& i : plan.items) {
     Box r = i.rect;
     if (e.left) r.left = SnapCoordinate(p.x, ox, sx);
     if (e.right) r.right = SnapCoordinate(p.x, ox, sx);

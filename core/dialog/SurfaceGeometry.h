@@ -89,7 +89,7 @@ struct DragItem {
 };
 
 // A move (kHitMove) or a resize (0..7, one element) in progress.
-struct DragSpec {
+struct DragPlan {
   int hitCode = kHitMove;
   std::vector<DragItem> items;
   Box bounds;        // the mouse is clamped into it
@@ -103,7 +103,7 @@ struct DragSpec {
 // snapped, and offsets every rectangle the same; a resize puts the dragged edges
 // of the single element at p, snapped, then pushes the right or bottom edge out to
 // keep the minimum size.
-std::vector<Box> DragRects(const DragSpec& spec, Point p);
+std::vector<Box> DragRects(const DragPlan& plan, Point p);
 
 // The bounding rectangle of several (empty list: an empty box).
 Box BoundingBox(const std::vector<Box>& boxes);

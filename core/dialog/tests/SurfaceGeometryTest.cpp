@@ -87,23 +87,23 @@ TEST(SurfaceGeometry, DragSlopIsThreePixels) {
 }
 
 TEST(SurfaceGeometry, DragMovesResizesSnapsAndClamps) {
-  DragSpec move;
+  DragPlan move;
   move.hitCode = kHitMove;
   move.items = {{Box{10, 10, 40, 30}}, {Box{50, 20, 70, 60}}};
   move.bounds = Box{0, 0, 200, 100};
   move.press = Point{15, 15};
-  DragSpec snapped = move;
+  DragPlan snapped = move;
   snapped.snapStep = Point{5, 5};
   snapped.snapOrigin = Point{2, 2};
-  DragSpec resize;
+  DragPlan resize;
   resize.hitCode = kHitBottomRight;
   resize.items = {{Box{10, 10, 40, 30}, 12, 12}};
   resize.bounds = Box{0, 0, 200, 100};
   resize.press = Point{40, 30};
-  DragSpec left = resize;
+  DragPlan left = resize;
   left.hitCode = kHitLeft;
   struct Case {
-    const DragSpec* spec;
+    const DragPlan* plan;
     Point p;
     std::vector<Box> expected;
   } cases[] = {
@@ -120,7 +120,7 @@ TEST(SurfaceGeometry, DragMovesResizesSnapsAndClamps) {
       {&resize, {500, 500}, {Box{10, 10, 200, 100}}},
   };
   for (const Case& c : cases) {
-    std::vector<Box> got = DragRects(*c.spec, c.p);
+    std::vector<Box> got = DragRects(*c.plan, c.p);
     ASSERT_EQ(c.expected.size(), got.size());
     for (size_t i = 0; i < got.size(); ++i)
       EXPECT_EQ(Str(c.expected[i]), Str(got[i])) << "mouse " << Str(c.p) << " item " << i;
