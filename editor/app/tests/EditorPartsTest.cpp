@@ -732,12 +732,12 @@ TEST_F(EditorParts, HostCommandNamesAndRestoresTheHostWindow) {
 
 // Dia&log... starts the dialog editor once and afterwards brings that one forward.
 TEST_F(EditorParts, DialogCommandStartsOneDialogEditor) {
-  auto dialogEditors = [] {
+  auto dialogEditors = [] {  // visible main windows of dialog editors
     int n = 0;
     for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
       char title[64] = {};
       GetWindowTextA(h, title, sizeof title);
-      if (std::string(title) == "Velmor Dialog Editor") ++n;
+      if (IsWindowVisible(h) && std::string(title) == "Velmor Dialog Editor") ++n;
     }
     return n;
   };
@@ -746,11 +746,13 @@ TEST_F(EditorParts, DialogCommandStartsOneDialogEditor) {
     ++boxes;
     return IDOK;
   });
+  // Dialog editors started by other tests may still be closing: count from here.
+  const int before = dialogEditors();
   int afterFirst = -1, afterSecond = -1;
   HWND remembered = nullptr;
   Run([&](HWND frame) {
     SendMessageA(frame, WM_COMMAND, ID_TOOLS_DIALOG, 0);
-    wintest::WaitFor([&] { return dialogEditors() == 1; }, 10000);
+    wintest::WaitFor([&] { return dialogEditors() == before + 1; }, 10000);
     afterFirst = dialogEditors();
     SendMessageA(frame, WM_COMMAND, ID_TOOLS_DIALOG, 0);
     Sleep(300);
@@ -758,8 +760,8 @@ TEST_F(EditorParts, DialogCommandStartsOneDialogEditor) {
     remembered = QxeditApp().dialogEditor.dialogEditorWindow();
   });
   EXPECT_EQ(0, boxes);
-  EXPECT_EQ(1, afterFirst);
-  EXPECT_EQ(1, afterSecond);
+  EXPECT_EQ(before + 1, afterFirst);
+  EXPECT_EQ(before + 1, afterSecond);
   char title[64] = {};
   GetWindowTextA(remembered, title, sizeof title);
   EXPECT_STREQ("Velmor Dialog Editor", title);
