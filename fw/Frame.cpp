@@ -110,10 +110,14 @@ void CFrameWnd::RecalcLayout() {
     RECT r{};
     GetWindowRect(bar->m_hWnd, &r);
     int height = r.bottom - r.top;
-    if (GetWindowLongA(bar->m_hWnd, GWL_STYLE) & CCS_BOTTOM & ~CCS_TOP)
+    if (GetWindowLongA(bar->m_hWnd, GWL_STYLE) & CCS_BOTTOM & ~CCS_TOP) {
       bottom -= height;
-    else
+    } else {
+      // Every top bar aligns itself to the very top: stack them one below the other.
+      SetWindowPos(bar->m_hWnd, nullptr, client.left, top, client.right - client.left, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
       top += height;
+    }
   }
   if (m_view && m_view->m_hWnd)
     MoveWindow(m_view->m_hWnd, client.left, top, client.right - client.left,

@@ -10,6 +10,7 @@ namespace {
 TEST(DlgEditorStart, MainWindowTitleAndCleanExit) {
   std::string title;
   bool layoutBar = false;
+  RECT standardRect{}, layoutRect{};
   wintest::ProcessResult r = wintest::RunProgram(
       "QXD220EX.EXE",
       [&](DWORD pid) {
@@ -24,6 +25,8 @@ TEST(DlgEditorStart, MainWindowTitleAndCleanExit) {
         ASSERT_NE(nullptr, frame);
         title = wintest::WindowText(frame);
         layoutBar = GetDlgItem(frame, 6) != nullptr;
+        GetWindowRect(GetDlgItem(frame, 59392), &standardRect);
+        GetWindowRect(GetDlgItem(frame, 6), &layoutRect);
         PostMessageA(frame, WM_CLOSE, 0, 0);
       },
       20000);
@@ -32,6 +35,9 @@ TEST(DlgEditorStart, MainWindowTitleAndCleanExit) {
   EXPECT_EQ(0u, r.exitCode);
   EXPECT_EQ("Velmor Dialog Editor", title);
   EXPECT_TRUE(layoutBar);
+  // The two bars at the top lie one below the other, both visible.
+  EXPECT_GT(standardRect.bottom, standardRect.top);
+  EXPECT_GE(layoutRect.top, standardRect.bottom);
 }
 
 }  // namespace
