@@ -257,14 +257,33 @@ INT_PTR RunSearchDialog(SearchDialog& dialog) {
 
 // ---------------------------------------------------------------- helpers of the runs
 
-// Escape pressed since the last check; pending keyboard input is then dropped.
-bool EscapePressed() {
-  if (!(GetAsyncKeyState(VK_ESCAPE) & 1)) return false;
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+// Escape pressed during a run; pending keyboard input is then dropped.
+// Under Wine one GetAsyncKeyState call costs several times the search of a
+// line, so asking it for every line made a run over a long script spend most
+// of its time there. The key is asked at most once per interval of the tick
+// count, which is cheap to read on every line.
+class EscapeCheck {
+ public:
+  static constexpr DWORD kIntervalMs = 20;
+
+  EscapeCheck() : last_(GetTickCount()) {
+    GetAsyncKeyState(VK_ESCAPE);  // forget an earlier press
   }
-  return true;
-}
+
+  bool Pressed() {
+    const DWORD now = GetTickCount();
+    if (now - last_ < kIntervalMs) return false;
+    last_ = now;
+    if (!(GetAsyncKeyState(VK_ESCAPE) & 1)) return false;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+    return true;
+  }
+
+ private:
+  DWORD last_;
+};
 
 void ShowMatch(HWND control, uint32_t line, int start, int end) {
   SendMessageA(control, LEM_SHOWLINE, 1, LPARAM(line));
@@ -293,7 +312,7 @@ LRESULT RunFind(HWND control, LeditModel& model, FindContext& ctx) {
   if (!ctx.pattern) return 0;
   model.FlushEditBuffer();
   LineStore& store = model.Store();
-  GetAsyncKeyState(VK_ESCAPE);  // forget an earlier press
+  EscapeCheck escape;
   bool found = false;
   uint32_t foundLine = 0;
   int foundStart = 0, foundEnd = 0;
@@ -301,7 +320,7 @@ LRESULT RunFind(HWND control, LeditModel& model, FindContext& ctx) {
       store.Count(), FindScope(model, false),
       [&](uint32_t line) { return int(store.LineLength(line)); },
       [&](const ScanStep& step) {
-        if (EscapePressed()) return false;
+        if (escape.Pressed()) return false;
         uint32_t length = 0;
         const char* text = store.LineText(step.line, &length);
         if (!text) return true;
@@ -435,7 +454,7 @@ LRESULT RunReplace(HWND control, LeditModel& model, FindContext& ctx, bool confi
     }
     if (parent) EnableWindow(parent, FALSE);
   }
-  GetAsyncKeyState(VK_ESCAPE);  // forget an earlier press
+  EscapeCheck escape;
 
   ReplaceSettings settings;
   settings.replacement = ctx.replaceText;
@@ -492,7 +511,7 @@ LRESULT RunReplace(HWND control, LeditModel& model, FindContext& ctx, bool confi
   ScanLines(
       store.Count(), scope, [&](uint32_t line) { return int(store.LineLength(line)); },
       [&](const ScanStep& step) {
-        if (!PumpMessages(verify) || EscapePressed()) return false;
+        if (!PumpMessages(verify) || escape.Pressed()) return false;
         if (!IsWindow(control)) return false;
         currentLine = step.line;
         std::string text = LineText(store, step.line);

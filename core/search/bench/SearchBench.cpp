@@ -1,0 +1,226 @@
+// Benchmarks of find over a large script: the find text turned into a pattern
+// as the Find dialog does it, then every line scanned from the top with wrap
+// (ScanLines + Search, every match on a line counted), beside a plain
+// std::string::find over the same lines in the same iteration:
+//   - case-sensitive, over the lines as they are;
+//   - case-insensitive, over a lowered copy of the lines made before timing.
+// Each benchmark reports its time per full scan, the two baselines' times and
+// the ratios scan / baseline. The corpus path comes from QX_SEARCH_CORPUS or
+// from the first command-line argument that is not a benchmark flag (see
+// scripts/bench-search.sh).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/search/FindText.h"
+#include "core/search/Pattern.h"
+
+namespace {
+
+std::string g_corpusPath;
+
+// The literal every baseline looks for; each case below finds it.
+constexpr char kLiteral[] = "hWndPalette";
+
+const std::string& Corpus() {
+  static std::string text = [] {
+    std::ifstream in(g_corpusPath, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }();
+  return text;
+}
+
+// Lines without their CR LF.
+const std::vector<std::string>& Lines() {
+  static std::vector<std::string> lines = [] {
+    std::vector<std::string> out;
+    const std::string& text = Corpus();
+    size_t p = 0;
+    while (p < text.size()) {
+      size_t lf = text.find('\n', p);
+      size_t stop = lf == std::string::npos ? text.size() : lf;
+      size_t e = (stop > p && text[stop - 1] == '\r') ? stop - 1 : stop;
+      out.emplace_back(text, p, e - p);
+      if (lf == std::string::npos) break;
+      p = lf + 1;
+    }
+    return out;
+  }();
+  return lines;
+}
+
+const std::vector<std::string>& LoweredLines() {
+  static std::vector<std::string> lines = [] {
+    std::vector<std::string> out = Lines();
+    for (std::string& s : out)
+      std::transform(s.begin(), s.end(), s.begin(),
+                     [](unsigned char c) { return char(std::tolower(c)); });
+    return out;
+  }();
+  return lines;
+}
+
+// Occurrences of `needle` in every line.
+size_t CountFind(const std::vector<std::string>& lines, const std::string& needle) {
+  size_t hits = 0;
+  for (const std::string& line : lines) {
+    for (size_t at = line.find(needle); at != std::string::npos; at = line.find(needle, at + 1))
+      ++hits;
+  }
+  return hits;
+}
+
+// One full scan with the core's find: from line 0, column 0, with wrap; every
+// match of a line is counted (the search goes on one character after each
+// match's start).
+size_t CountCore(qx::CompiledPattern& pattern, const std::vector<std::string>& lines) {
+  qx::ScanScope scope;
+  scope.kind = qx::ScanScope::kWrap;
+  size_t hits = 0;
+  qx::ScanLines(
+      uint32_t(lines.size()), scope, [&](uint32_t line) { return int(lines[line].size()); },
+      [&](const qx::ScanStep& step) {
+        const std::string& line = lines[step.line];
+        int pos = step.first;
+        while (pos <= step.last) {
+          const int at =
+              qx::Search(pattern, line.data(), int(line.size()), pos, step.last - pos, step.limit);
+          if (at < 0) break;
+          ++hits;
+          pos = at + 1;
+        }
+        return true;
+      });
+  return hits;
+}
+
+double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// The find text with the find options: the pattern compiled as the dialog
+// compiles it, then each iteration times one core scan and both baselines.
+void RunFind(benchmark::State& state, const char* findText, unsigned options) {
+  const std::vector<std::string>& lines = Lines();
+  if (lines.size() < 2) {
+    state.SkipWithError("no corpus: set QX_SEARCH_CORPUS");
+    return;
+  }
+  const std::vector<std::string>& lowered = LoweredLines();
+  const std::string literal = kLiteral;
+  std::string lowerLiteral = literal;
+  std::transform(lowerLiteral.begin(), lowerLiteral.end(), lowerLiteral.begin(),
+                 [](unsigned char c) { return char(std::tolower(c)); });
+  qx::CompileResult compiled = qx::CompilePattern(qx::BuildPatternText(findText, options),
+                                                  (options & qx::kFindMatchCase) == 0);
+  if (!compiled.pattern) {
+    state.SkipWithError("the pattern does not compile");
+    return;
+  }
+  qx::CompiledPattern& pattern = *compiled.pattern;
+
+  double coreMs = 0, findMs = 0, lowerMs = 0;
+  size_t coreHits = 0, findHits = 0, lowerHits = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    coreHits = CountCore(pattern, lines);
+    benchmark::DoNotOptimize(coreHits);
+    const auto t1 = std::chrono::steady_clock::now();
+    findHits = CountFind(lines, literal);
+    benchmark::DoNotOptimize(findHits);
+    const auto t2 = std::chrono::steady_clock::now();
+    lowerHits = CountFind(lowered, lowerLiteral);
+    benchmark::DoNotOptimize(lowerHits);
+    const auto t3 = std::chrono::steady_clock::now();
+    coreMs += Ms(t0, t1);
+    findMs += Ms(t1, t2);
+    lowerMs += Ms(t2, t3);
+    state.SetIterationTime(Ms(t0, t1) / 1e3);
+  }
+  // The figures compare like with like only when every scan found the same lines.
+  if (coreHits != findHits || coreHits != lowerHits) {
+    state.SkipWithError(("hits differ: core " + std::to_string(coreHits) + ", find " +
+                         std::to_string(findHits) + ", lowered " + std::to_string(lowerHits))
+                            .c_str());
+    return;
+  }
+  const double n = double(state.iterations());
+  state.counters["lines"] = double(lines.size());
+  state.counters["hits"] = double(coreHits);
+  state.counters["scan_ms"] = coreMs / n;
+  state.counters["find_ms"] = findMs / n;
+  state.counters["lower_find_ms"] = lowerMs / n;
+  state.counters["ratio_find"] = coreMs / findMs;
+  state.counters["ratio_lower_find"] = coreMs / lowerMs;
+  state.counters["ns_per_line"] = coreMs * 1e6 / (n * double(lines.size()));
+}
+
+// The literal as typed, with the default options (case-insensitive).
+void BM_FindPlain(benchmark::State& state) {
+  RunFind(state, kLiteral, 0);
+}
+
+// A character class with repetition, with pattern matching on.
+void BM_FindClassRepeat(benchmark::State& state) {
+  RunFind(state, "h[a-z]*Palette", qx::kFindPattern);
+}
+
+// The literal as a whole word.
+void BM_FindWholeWord(benchmark::State& state) {
+  RunFind(state, kLiteral, qx::kFindWholeWord);
+}
+
+// The literal, case-sensitive.
+void BM_FindMatchCase(benchmark::State& state) {
+  RunFind(state, kLiteral, qx::kFindMatchCase);
+}
+
+BENCHMARK(BM_FindPlain)
+    ->UseManualTime()
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindClassRepeat)
+    ->UseManualTime()
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindWholeWord)
+    ->UseManualTime()
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindMatchCase)
+    ->UseManualTime()
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const char* env = std::getenv("QX_SEARCH_CORPUS")) g_corpusPath = env;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (i > 0 && argv[i][0] != '-' && g_corpusPath.empty()) {
+      g_corpusPath = argv[i];
+      continue;
+    }
+    args.push_back(argv[i]);
+  }
+  int n = int(args.size());
+  benchmark::Initialize(&n, args.data());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
