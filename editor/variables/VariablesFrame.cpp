@@ -314,8 +314,16 @@ bool RegisterWindowClassOnce(const WNDCLASSA& wc) {
 }
 
 void UnregisterVariableWindowClasses(HINSTANCE instance) {
-  UnregisterClassA(kVariablesFrameClass, instance);
-  UnregisterClassA(kVariablesListClass, instance);
+  UnregisterOwnClass(instance, kVariablesFrameClass, FrameProc);
+  UnregisterVariablesListClass(instance);
+}
+
+void UnregisterOwnClass(HINSTANCE instance, const char* name, WNDPROC proc) {
+  // A class of the same name with another procedure is someone else's.
+  WNDCLASSA existing;
+  memset(&existing, 0, sizeof existing);
+  if (GetClassInfoA(instance, name, &existing) && existing.lpfnWndProc == proc)
+    UnregisterClassA(name, instance);
 }
 
 UINT VariablesClosedMessage() {

@@ -78,6 +78,9 @@ bool RegisterVariablesListClass(HINSTANCE instance);
 // Registers a class; one already registered counts only when it is ours
 // (same window procedure), as after an earlier run of the editor.
 bool RegisterWindowClassOnce(const WNDCLASSA& wc);
+// Unregisters a class only when it is ours (same window procedure).
+void UnregisterOwnClass(HINSTANCE instance, const char* name, WNDPROC proc);
+void UnregisterVariablesListClass(HINSTANCE instance);
 HWND CreateVariablesList(HWND frame, HINSTANCE instance, const VariablesListParams& params);
 // The tree changed: rows, scroll ranges and drawing are recomputed.
 void VariablesListChanged(HWND list);

@@ -348,6 +348,10 @@ bool RegisterVariablesListClass(HINSTANCE instance) {
   return RegisterWindowClassOnce(list);
 }
 
+void UnregisterVariablesListClass(HINSTANCE instance) {
+  UnregisterOwnClass(instance, kVariablesListClass, ListProc);
+}
+
 HWND CreateVariablesList(HWND frame, HINSTANCE instance, const VariablesListParams& params) {
   VariablesListParams copy = params;
   return CreateWindowExA(0, kVariablesListClass, "",

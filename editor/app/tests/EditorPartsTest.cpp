@@ -117,7 +117,9 @@ TEST_F(EditorParts, AClassThatCannotBeRegisteredEndsTheStartSilently) {
   EXPECT_EQ(0, RunEditor(line.c_str()));
   EXPECT_EQ(0, boxes);
   EXPECT_EQ(nullptr, QxeditApp().MainWnd());
-  UnregisterClassA("DivArirLClass", GetModuleHandleA(nullptr));
+  // The editor left the other class alone.
+  EXPECT_TRUE(ClassRegistered("DivArirLClass"));
+  EXPECT_NE(0, UnregisterClassA("DivArirLClass", GetModuleHandleA(nullptr)));
   // With the obstacle gone the editor starts again.
   Run([](HWND) {});
 }
