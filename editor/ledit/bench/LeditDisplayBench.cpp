@@ -22,41 +22,20 @@
 #include "editor/ledit/Ledit.h"
 #include "editor/ledit/LeditInternal.h"
 #include "fw/Seams.h"
+#include "tests/win32/WinBench.h"
+#include "tests/win32/WinTestUtil.h"
 
 namespace {
+
+using wintest::Median;
+using wintest::Pump;
+using wintest::Seconds;
+using wintest::ThreadCpuSeconds;
 
 constexpr int kClientWidth = 800, kClientHeight = 600;
 constexpr int kTypedBlocks = 40, kTypedBlockLength = 50;  // 2 000 characters per run
 constexpr int kMaxPages = 200000;                         // safety stop
 constexpr int kShortLines = 100;                          // the short text
-
-LARGE_INTEGER g_frequency;
-
-double Seconds() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) / double(g_frequency.QuadPart);
-}
-
-// CPU time of this thread (user and kernel): less disturbed than the clock by
-// other work on the machine, but blind to what the Wine server and the X
-// server do for the program.
-double ThreadCpuSeconds() {
-  FILETIME created, exited, kernel, user;
-  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
-  auto value = [](const FILETIME& t) {
-    return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
-  };
-  return value(kernel) + value(user);
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
 
 // Both controls read the modifier keys with GetKeyState.
 void SetModifiers(bool shift, bool ctrl) {
@@ -65,24 +44,6 @@ void SetModifiers(bool shift, bool ctrl) {
   keys[VK_SHIFT] = shift ? 0x80 : 0;
   keys[VK_CONTROL] = ctrl ? 0x80 : 0;
   SetKeyboardState(keys);
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  if (n == 0) return 0;
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string ReadFile(const char* path) {
-  std::string out;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
 }
 
 // The share of the window's client area waiting to be painted (its update
@@ -251,12 +212,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  const std::string text = ReadFile(argv[1]);
+  const std::string text = wintest::ReadFile(argv[1]);
   if (text.empty()) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
-  QueryPerformanceFrequency(&g_frequency);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 
   HINSTANCE instance = GetModuleHandleA(nullptr);

@@ -33,57 +33,19 @@
 #include "editor/search/Search.h"
 #include "fw/Seams.h"
 #include "resources/search_ids.h"
+#include "tests/win32/WinBench.h"
+#include "tests/win32/WinTestUtil.h"
 
 namespace {
+
+using wintest::Median;
+using wintest::Pump;
+using wintest::Seconds;
+using wintest::ThreadCpuSeconds;
 
 constexpr char kFound[] = "hWndPalette";
 constexpr char kMissing[] = "hWndPaletteX";   // same start, occurs nowhere
 constexpr unsigned kOptions = qx::kFindWrap;  // case-insensitive, as by default
-
-LARGE_INTEGER g_frequency;
-
-double Seconds() {
-  LARGE_INTEGER now;
-  QueryPerformanceCounter(&now);
-  return double(now.QuadPart) / double(g_frequency.QuadPart);
-}
-
-// CPU time of this thread: less disturbed by other work on the machine, blind
-// to what the Wine server does for the program.
-double ThreadCpuSeconds() {
-  FILETIME created, exited, kernel, user;
-  if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) return 0;
-  auto value = [](const FILETIME& t) {
-    return double((uint64_t(t.dwHighDateTime) << 32) | t.dwLowDateTime) * 1e-7;
-  };
-  return value(kernel) + value(user);
-}
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  if (n == 0) return 0;
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-std::string ReadFile(const char* path) {
-  std::string out;
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-  std::fclose(f);
-  return out;
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> out;
@@ -181,12 +143,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int repeats = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
-  const std::string text = ReadFile(argv[1]);
+  const std::string text = wintest::ReadFile(argv[1]);
   if (text.empty()) {
     std::fprintf(stderr, "cannot read %s\n", argv[1]);
     return 2;
   }
-  QueryPerformanceFrequency(&g_frequency);
   std::setvbuf(stdout, nullptr, _IONBF, 0);
 
   HINSTANCE instance = GetModuleHandleA(nullptr);
