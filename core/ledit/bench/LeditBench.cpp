@@ -7,25 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/ledit/LeditModel.h"
 #include "core/ledit/tests/NullHost.h"
+#include "tests/bench/BenchCorpus.h"
 
 namespace {
 
 std::string g_corpusPath;
 
 const std::string& Corpus() {
-  static std::string text = [] {
-    std::ifstream in(g_corpusPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }();
+  static std::string text = qxbench::ReadCorpus(g_corpusPath);
   return text;
 }
 
@@ -142,17 +136,8 @@ BENCHMARK(BM_FullScan)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* env = std::getenv("QX_LEDIT_CORPUS")) g_corpusPath = env;
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0 && argv[i][0] != '-' && g_corpusPath.empty()) {
-      g_corpusPath = argv[i];
-      continue;
-    }
-    args.push_back(argv[i]);
-  }
-  int n = int(args.size());
-  benchmark::Initialize(&n, args.data());
+  g_corpusPath = qxbench::TakeCorpusPath(&argc, argv, "QX_LEDIT_CORPUS");
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

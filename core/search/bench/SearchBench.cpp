@@ -15,13 +15,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/search/FindText.h"
 #include "core/search/Pattern.h"
+#include "tests/bench/BenchCorpus.h"
 
 namespace {
 
@@ -31,31 +30,13 @@ std::string g_corpusPath;
 constexpr char kLiteral[] = "hWndPalette";
 
 const std::string& Corpus() {
-  static std::string text = [] {
-    std::ifstream in(g_corpusPath, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }();
+  static std::string text = qxbench::ReadCorpus(g_corpusPath);
   return text;
 }
 
 // Lines without their CR LF.
 const std::vector<std::string>& Lines() {
-  static std::vector<std::string> lines = [] {
-    std::vector<std::string> out;
-    const std::string& text = Corpus();
-    size_t p = 0;
-    while (p < text.size()) {
-      size_t lf = text.find('\n', p);
-      size_t stop = lf == std::string::npos ? text.size() : lf;
-      size_t e = (stop > p && text[stop - 1] == '\r') ? stop - 1 : stop;
-      out.emplace_back(text, p, e - p);
-      if (lf == std::string::npos) break;
-      p = lf + 1;
-    }
-    return out;
-  }();
+  static std::vector<std::string> lines = qxbench::CorpusLines(Corpus());
   return lines;
 }
 
@@ -68,16 +49,6 @@ const std::vector<std::string>& LoweredLines() {
     return out;
   }();
   return lines;
-}
-
-// Occurrences of `needle` in every line.
-size_t CountFind(const std::vector<std::string>& lines, const std::string& needle) {
-  size_t hits = 0;
-  for (const std::string& line : lines) {
-    for (size_t at = line.find(needle); at != std::string::npos; at = line.find(needle, at + 1))
-      ++hits;
-  }
-  return hits;
 }
 
 // One full scan with the core's find: from line 0, column 0, with wrap; every
@@ -136,10 +107,10 @@ void RunFind(benchmark::State& state, const char* findText, unsigned options) {
     coreHits = CountCore(pattern, lines);
     benchmark::DoNotOptimize(coreHits);
     const auto t1 = std::chrono::steady_clock::now();
-    findHits = CountFind(lines, literal);
+    findHits = qxbench::CountFind(lines, literal);
     benchmark::DoNotOptimize(findHits);
     const auto t2 = std::chrono::steady_clock::now();
-    lowerHits = CountFind(lowered, lowerLiteral);
+    lowerHits = qxbench::CountFind(lowered, lowerLiteral);
     benchmark::DoNotOptimize(lowerHits);
     const auto t3 = std::chrono::steady_clock::now();
     coreMs += Ms(t0, t1);
@@ -209,17 +180,8 @@ BENCHMARK(BM_FindMatchCase)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const char* env = std::getenv("QX_SEARCH_CORPUS")) g_corpusPath = env;
-  std::vector<char*> args;
-  for (int i = 0; i < argc; ++i) {
-    if (i > 0 && argv[i][0] != '-' && g_corpusPath.empty()) {
-      g_corpusPath = argv[i];
-      continue;
-    }
-    args.push_back(argv[i]);
-  }
-  int n = int(args.size());
-  benchmark::Initialize(&n, args.data());
+  g_corpusPath = qxbench::TakeCorpusPath(&argc, argv, "QX_SEARCH_CORPUS");
+  benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -33,6 +33,7 @@
 #include "editor/search/Search.h"
 #include "fw/Seams.h"
 #include "resources/search_ids.h"
+#include "tests/bench/BenchCorpus.h"
 #include "tests/win32/WinBench.h"
 #include "tests/win32/WinTestUtil.h"
 
@@ -47,34 +48,10 @@ constexpr char kFound[] = "hWndPalette";
 constexpr char kMissing[] = "hWndPaletteX";   // same start, occurs nowhere
 constexpr unsigned kOptions = qx::kFindWrap;  // case-insensitive, as by default
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t p = 0;
-  while (p < text.size()) {
-    size_t lf = text.find('\n', p);
-    size_t stop = lf == std::string::npos ? text.size() : lf;
-    size_t e = (stop > p && text[stop - 1] == '\r') ? stop - 1 : stop;
-    out.emplace_back(text, p, e - p);
-    if (lf == std::string::npos) break;
-    p = lf + 1;
-  }
-  return out;
-}
-
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
   return s;
-}
-
-// The baseline: occurrences of `needle` in every line.
-size_t CountFind(const std::vector<std::string>& lines, const std::string& needle) {
-  size_t hits = 0;
-  for (const std::string& line : lines) {
-    for (size_t at = line.find(needle); at != std::string::npos; at = line.find(needle, at + 1))
-      ++hits;
-  }
-  return hits;
 }
 
 // The find's own loop without its Escape check: every line of the scope read
@@ -191,7 +168,7 @@ int main(int argc, char** argv) {
   UpdateWindow(hits);
   const long lineCount = long(SendMessageA(hits, EM_GETLINECOUNT, 0, 0));
 
-  const std::vector<std::string> lines = SplitLines(text);
+  const std::vector<std::string> lines = qxbench::CorpusLines(text);
   const std::vector<std::string> lowered = [&] {
     std::vector<std::string> v = lines;
     for (std::string& s : v) s = Lower(s);
@@ -280,13 +257,13 @@ int main(int argc, char** argv) {
 
     // Baselines.
     double s0 = Seconds();
-    const size_t baseHits = CountFind(lines, kFound);
+    const size_t baseHits = qxbench::CountFind(lines, kFound);
     const double base = (Seconds() - s0) * 1e3;
     s0 = Seconds();
-    const size_t lowerHits = CountFind(lowered, Lower(kFound));
+    const size_t lowerHits = qxbench::CountFind(lowered, Lower(kFound));
     const double lower = (Seconds() - s0) * 1e3;
     s0 = Seconds();
-    const size_t missHits = CountFind(lines, kMissing);
+    const size_t missHits = qxbench::CountFind(lines, kMissing);
     const double missBase = (Seconds() - s0) * 1e3;
 
     // Breakdown.
