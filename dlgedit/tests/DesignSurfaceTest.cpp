@@ -12,11 +12,13 @@
 #include "core/dialog/SurfaceGeometry.h"
 #include "dlgedit/DlgEditorApp.h"
 #include "dlgedit/QxDlgView.h"
+#include "dlgedit/tests/DlgEditorInProcess.h"
 #include "fw/Frame.h"
 #include "fw/Ids.h"
 #include "fw/Seams.h"
 #include "fw/Strings.h"
 #include "resources/dlgedit_ids.h"
+#include "tests/win32/WinTestUtil.h"
 
 namespace {
 
@@ -27,30 +29,10 @@ HWND g_frame = nullptr;
 std::vector<std::string> g_asked;  // message box texts
 int g_answer = IDNO;
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+using wintest::Pump;
 
 void Command(UINT id) {
-  SendMessageA(g_frame, WM_COMMAND, id, 0);
-  Pump();
-}
-
-std::string ClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return "<no clipboard>";
-  if (HANDLE h = GetClipboardData(CF_TEXT)) {
-    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
-      text = p;
-      GlobalUnlock(h);
-    }
-  }
-  CloseClipboard();
-  return text;
+  dlgtest::Command(g_frame, id);
 }
 
 void SetClipboardText(const std::string& text) {
@@ -110,15 +92,7 @@ std::string Str(const Box& b) {
 class DesignSurface : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    fw::SetResourceInstance(instance);
-    DlgEditorApp().SetInstance(instance);
-    DlgEditorApp().m_nCmdShow = SW_SHOWNORMAL;
-    ASSERT_TRUE(DlgEditorApp().InitInstance(""));
-    auto* frame = dynamic_cast<fw::CFrameWnd*>(DlgEditorApp().MainWnd());
-    ASSERT_NE(nullptr, frame);
-    g_frame = frame->m_hWnd;
-    g_view = dynamic_cast<CQxDlgView*>(frame->GetActiveView());
+    g_view = dlgtest::StartDialogEditor(&g_frame);
     ASSERT_NE(nullptr, g_view);
     fw::SetMessageBoxHandler([](const fw::MessageBoxCall& call) {
       g_asked.push_back(call.text);
@@ -159,7 +133,7 @@ TEST_F(DesignSurface, NewDialogBoxHasOkAndCancelAndCopiesAsAWholeBlock) {
   ASSERT_EQ(1u, g_view->Model().selection.size());
   EXPECT_EQ(Entry(0), g_view->Model().selection.front());
   Command(ID_EDIT_COPY);
-  std::string text = ClipboardText();
+  std::string text = dlgtest::ClipboardText();
   EXPECT_EQ(0u, text.find("\tBegin Dialog UserDialog ")) << text;
   EXPECT_NE(std::string::npos, text.find("OKButton ")) << text;
   EXPECT_NE(std::string::npos, text.find("CancelButton ")) << text;
@@ -282,7 +256,7 @@ TEST_F(DesignSurface, PastedControlsLandWhereTheTextSaysAndCopyBack) {
   // Both pasted controls are selected; Copy gives their statements back.
   EXPECT_EQ(2u, g_view->Model().selection.size());
   Command(ID_EDIT_COPY);
-  EXPECT_EQ(text, ClipboardText());
+  EXPECT_EQ(text, dlgtest::ClipboardText());
 
   // Shift+click A, then B: B (clicked last) is the reference of Align Left.
   Box ra = g_view->ElementBox(a), rb = g_view->ElementBox(b);
@@ -296,11 +270,11 @@ TEST_F(DesignSurface, PastedControlsLandWhereTheTextSaysAndCopyBack) {
   EXPECT_EQ(
       "Text 60, 10, 40, 12, \"A\", .a\r\n"
       "Text 60, 30, 40, 12, \"B\", .b\r\n",
-      ClipboardText());
+      dlgtest::ClipboardText());
   // Only a label selected: one line.
   Click((rb.left + rb.right) / 2, (rb.top + rb.bottom) / 2);
   Command(ID_EDIT_COPY);
-  EXPECT_EQ("Text 60, 30, 40, 12, \"B\", .b\r\n", ClipboardText());
+  EXPECT_EQ("Text 60, 30, 40, 12, \"B\", .b\r\n", dlgtest::ClipboardText());
 }
 
 TEST_F(DesignSurface, TextThatDoesNotParseGivesTheSyntaxQuestion) {
@@ -345,11 +319,11 @@ TEST_F(DesignSurface, CutOfTheDialogBoxEmptiesTheSurfaceAndPasteBringsItBack) {
   Command(ID_CTRL_LISTBOX);
   Command(ID_EDIT_SELECTALL_DIALOG);
   Command(ID_EDIT_COPY);
-  const std::string whole = ClipboardText();
+  const std::string whole = dlgtest::ClipboardText();
   const Box okBefore = Rel(Entry(1));
   Command(ID_EDIT_CUT);
   EXPECT_TRUE(g_view->Model().controls.empty());
-  EXPECT_EQ(whole, ClipboardText());
+  EXPECT_EQ(whole, dlgtest::ClipboardText());
   EXPECT_TRUE(Paste(whole).empty());
   ASSERT_EQ(4u, g_view->Model().controls.size());
   EXPECT_EQ(qx::dlg::kListBox, Entry(3)->kind);
@@ -358,7 +332,7 @@ TEST_F(DesignSurface, CutOfTheDialogBoxEmptiesTheSurfaceAndPasteBringsItBack) {
   EXPECT_EQ(U().ToUnitsY(okBefore.top), U().ToUnitsY(Rel(Entry(1)).top));
   Command(ID_EDIT_SELECTALL_DIALOG);
   Command(ID_EDIT_COPY);
-  EXPECT_EQ(whole, ClipboardText());
+  EXPECT_EQ(whole, dlgtest::ClipboardText());
 }
 
 TEST_F(DesignSurface, DeleteBeepsOnTheDialogBoxAndSelectsTheNextControl) {
@@ -410,7 +384,7 @@ TEST_F(DesignSurface, TabOrderClicksReorderTheWrittenStatements) {
   EXPECT_FALSE(g_view->TabOrderMode());
   Command(ID_EDIT_SELECTALL_DIALOG);
   Command(ID_EDIT_COPY);
-  std::string text = ClipboardText();
+  std::string text = dlgtest::ClipboardText();
   size_t pc = text.find("\"C\""), pa = text.find("\"A\""), pb = text.find("\"B\"");
   size_t pok = text.find("OKButton");
   ASSERT_NE(std::string::npos, pb) << text;
@@ -457,8 +431,8 @@ TEST_F(DesignSurface, ChangedFlagDecidesTheQuestions) {
   // Yes copies the whole definition, then the new dialog box is clean.
   g_answer = IDYES;
   Command(ID_FILE_NEW);
-  EXPECT_EQ(0u, ClipboardText().find("\tBegin Dialog")) << ClipboardText();
-  EXPECT_NE(std::string::npos, ClipboardText().find("Text ")) << ClipboardText();
+  EXPECT_EQ(0u, dlgtest::ClipboardText().find("\tBegin Dialog")) << dlgtest::ClipboardText();
+  EXPECT_NE(std::string::npos, dlgtest::ClipboardText().find("Text ")) << dlgtest::ClipboardText();
   EXPECT_EQ(3u, g_view->Model().controls.size());
   EXPECT_FALSE(g_view->Model().changed);
 }

@@ -11,11 +11,13 @@
 
 #include "dlgedit/DlgEditorApp.h"
 #include "dlgedit/QxDlgView.h"
+#include "dlgedit/tests/DlgEditorInProcess.h"
 #include "fw/Frame.h"
 #include "fw/Ids.h"
 #include "fw/Seams.h"
 #include "fw/Strings.h"
 #include "resources/dlgedit_ids.h"
+#include "tests/win32/WinTestUtil.h"
 
 namespace {
 
@@ -27,17 +29,10 @@ std::vector<std::string> g_asked;  // message box texts
 std::vector<fw::HelpCall> g_help;
 std::vector<std::string> g_helpKeys;
 
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
+using wintest::Pump;
 
 void Command(UINT id) {
-  SendMessageA(g_frame, WM_COMMAND, id, 0);
-  Pump();
+  dlgtest::Command(g_frame, id);
 }
 
 void Key(UINT vk) {
@@ -45,23 +40,10 @@ void Key(UINT vk) {
   Pump();
 }
 
-std::string ClipboardText() {
-  std::string text;
-  if (!OpenClipboard(nullptr)) return "<no clipboard>";
-  if (HANDLE h = GetClipboardData(CF_TEXT)) {
-    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
-      text = p;
-      GlobalUnlock(h);
-    }
-  }
-  CloseClipboard();
-  return text;
-}
-
 // What Copy writes for the selection.
 std::string Copied() {
   Command(ID_EDIT_COPY);
-  return ClipboardText();
+  return dlgtest::ClipboardText();
 }
 
 const DlgControlData* Selected() {
@@ -282,15 +264,7 @@ std::vector<KindCase> Cases() {
 class PropertyDialogs : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    fw::SetResourceInstance(instance);
-    DlgEditorApp().SetInstance(instance);
-    DlgEditorApp().m_nCmdShow = SW_SHOWNORMAL;
-    ASSERT_TRUE(DlgEditorApp().InitInstance(""));
-    auto* frame = dynamic_cast<fw::CFrameWnd*>(DlgEditorApp().MainWnd());
-    ASSERT_NE(nullptr, frame);
-    g_frame = frame->m_hWnd;
-    g_view = dynamic_cast<CQxDlgView*>(frame->GetActiveView());
+    g_view = dlgtest::StartDialogEditor(&g_frame);
     ASSERT_NE(nullptr, g_view);
     fw::SetMessageBoxHandler([](const fw::MessageBoxCall& call) {
       g_asked.push_back(call.text);

@@ -1,6 +1,6 @@
 #pragma once
 // What the benchmark programs run under Wine share: a clock, the thread's CPU
-// time, a message pump and the median of repeated runs.
+// time and the median of repeated runs (the message pump is WinTestUtil's).
 #include <vector>
 
 namespace wintest {
@@ -11,8 +11,6 @@ double Seconds();
 // other work on the machine, but blind to what the Wine server and the X
 // server do for the program.
 double ThreadCpuSeconds();
-// Dispatches every waiting message of this thread.
-void Pump();
 // The median (0 for none).
 double Median(std::vector<double> values);
 

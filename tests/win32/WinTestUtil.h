@@ -17,6 +17,9 @@ std::string TempPath(const std::string& stem);
 std::string ReadFile(const std::string& path);
 bool WriteFile(const std::string& path, const std::string& bytes);
 
+// Dispatches every message waiting for this thread.
+void Pump();
+
 // Top-level windows of a thread or a process, in Z order.
 std::vector<HWND> ThreadWindows(DWORD threadId);
 std::vector<HWND> ProcessWindows(DWORD processId);

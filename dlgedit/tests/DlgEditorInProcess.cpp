@@ -1,0 +1,40 @@
+#include "dlgedit/tests/DlgEditorInProcess.h"
+
+#include "dlgedit/DlgEditorApp.h"
+#include "fw/Frame.h"
+#include "fw/Strings.h"
+#include "tests/win32/WinTestUtil.h"
+
+namespace dlgtest {
+
+CQxDlgView* StartDialogEditor(HWND* frame) {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  fw::SetResourceInstance(instance);
+  DlgEditorApp().SetInstance(instance);
+  DlgEditorApp().m_nCmdShow = SW_SHOWNORMAL;
+  if (!DlgEditorApp().InitInstance("")) return nullptr;
+  auto* main = dynamic_cast<fw::CFrameWnd*>(DlgEditorApp().MainWnd());
+  if (!main) return nullptr;
+  *frame = main->m_hWnd;
+  return dynamic_cast<CQxDlgView*>(main->GetActiveView());
+}
+
+void Command(HWND frame, UINT id) {
+  SendMessageA(frame, WM_COMMAND, id, 0);
+  wintest::Pump();
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return "<no clipboard>";
+  if (HANDLE h = GetClipboardData(CF_TEXT)) {
+    if (const char* p = static_cast<const char*>(GlobalLock(h))) {
+      text = p;
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return text;
+}
+
+}  // namespace dlgtest
