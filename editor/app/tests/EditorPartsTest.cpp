@@ -78,6 +78,22 @@ class EditorParts : public ::testing::Test {
     EXPECT_TRUE(seen);
   }
 
+  // Runs the editor on `script`; `drive` as for Run. True when the main window was seen.
+  bool RunOn(const std::string& script, const std::function<void(HWND)>& drive) {
+    bool seen = false;
+    std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
+    wintest::RunWithMainWindow([&] { return RunEditor(line.c_str()); }, drive, &seen);
+    return seen;
+  }
+
+  // The window the engine names as the host's (null: none).
+  void SetHostWindow(HWND host) {
+    auto setHost = reinterpret_cast<qxeng::PfnQxEngineSetHostWindow>(
+        reinterpret_cast<void*>(GetProcAddress(engine, qxeng::kQxEngineSetHostWindowName)));
+    ASSERT_NE(nullptr, setHost);
+    setHost(handle, host);
+  }
+
   std::string Setting(const char* section, const char* key) const {
     char value[256] = {};
     GetPrivateProfileStringA(section, key, "", value, sizeof value, profile.c_str());
@@ -220,9 +236,8 @@ TEST_F(EditorParts, VariablesWindowFollowsWatchingThroughAPausedRun) {
                                  "\ti = 41\r\n"
                                  "\ti = i + 1\r\n"
                                  "End Sub\r\n"));
-  fw::SetMessageBoxHandler([](const fw::MessageBoxCall& call) {
-    return (call.type & 0xF) == MB_YESNO ? IDYES : IDOK;
-  });
+  fw::SetMessageBoxHandler(
+      [](const fw::MessageBoxCall& call) { return (call.type & 0xF) == MB_YESNO ? IDYES : IDOK; });
   // The save before the run may ask for the summary: left as it is.
   fw::SetDialogHandler([](const fw::DialogCall&) -> INT_PTR { return IDCANCEL; });
   struct Seen {
@@ -273,7 +288,8 @@ TEST_F(EditorParts, VariablesWindowFollowsWatchingThroughAPausedRun) {
   };
   bool seen = false;
   std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
-  EXPECT_EQ(0, wintest::RunWithMainWindow([&] { return RunEditor(line.c_str()); }, driveRun, &seen));
+  EXPECT_EQ(0,
+            wintest::RunWithMainWindow([&] { return RunEditor(line.c_str()); }, driveRun, &seen));
   ASSERT_TRUE(seen);
   EXPECT_EQ(mainFrame, atPause.owner);
   EXPECT_TRUE(atPause.visible);
@@ -352,27 +368,22 @@ TEST_F(EditorParts, BreakpointsDialogDropsDeletedEntriesOnCloseOnly) {
   });
   std::vector<size_t> recordsAfter;
   int mark1 = -1, mark2 = -1;
-  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
-  bool seen = false;
-  wintest::RunWithMainWindow(
-      [&] { return RunEditor(line.c_str()); },
-      [&](HWND frame) {
-        HWND view = GetDlgItem(frame, 0xE900);
-        for (uint32_t at : {1u, 2u}) {
-          LeditRange range{at, 0, at, 0};
-          SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&range));
-          SendMessageA(frame, WM_COMMAND, ID_DEBUG_TOGGLEBREAKPOINT, 0);
-        }
-        SendMessageA(frame, WM_COMMAND, ID_DEBUG_BREAKPOINTS, 0);
-        recordsAfter.push_back(BreakpointList::Instance().Records().size());
-        SendMessageA(frame, WM_COMMAND, ID_DEBUG_BREAKPOINTS, 0);
-        recordsAfter.push_back(BreakpointList::Instance().Records().size());
-        mark1 = static_cast<int>(SendMessageA(view, LEM_GETLINEMARK, 1, 0));
-        mark2 = static_cast<int>(SendMessageA(view, LEM_GETLINEMARK, 2, 0));
-        SendMessageA(frame, WM_COMMAND, ID_DEBUG_BREAKPOINTS, 0);
-        recordsAfter.push_back(BreakpointList::Instance().Records().size());
-      },
-      &seen);
+  const bool seen = RunOn(script, [&](HWND frame) {
+    HWND view = GetDlgItem(frame, 0xE900);
+    for (uint32_t at : {1u, 2u}) {
+      LeditRange range{at, 0, at, 0};
+      SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&range));
+      SendMessageA(frame, WM_COMMAND, ID_DEBUG_TOGGLEBREAKPOINT, 0);
+    }
+    SendMessageA(frame, WM_COMMAND, ID_DEBUG_BREAKPOINTS, 0);
+    recordsAfter.push_back(BreakpointList::Instance().Records().size());
+    SendMessageA(frame, WM_COMMAND, ID_DEBUG_BREAKPOINTS, 0);
+    recordsAfter.push_back(BreakpointList::Instance().Records().size());
+    mark1 = static_cast<int>(SendMessageA(view, LEM_GETLINEMARK, 1, 0));
+    mark2 = static_cast<int>(SendMessageA(view, LEM_GETLINEMARK, 2, 0));
+    SendMessageA(frame, WM_COMMAND, ID_DEBUG_BREAKPOINTS, 0);
+    recordsAfter.push_back(BreakpointList::Instance().Records().size());
+  });
   ASSERT_TRUE(seen);
   // The newest breakpoint comes first; paths are shown as the document holds them.
   char full[MAX_PATH];
@@ -400,19 +411,14 @@ TEST_F(EditorParts, SaveAsTakesTheBreakpointsToTheNewName) {
     return true;
   });
   std::vector<BreakpointRecord> records;
-  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
-  bool seen = false;
-  wintest::RunWithMainWindow(
-      [&] { return RunEditor(line.c_str()); },
-      [&](HWND frame) {
-        HWND view = GetDlgItem(frame, 0xE900);
-        LeditRange at{1, 0, 1, 0};
-        SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&at));
-        SendMessageA(frame, WM_COMMAND, ID_DEBUG_TOGGLEBREAKPOINT, 0);
-        SendMessageA(frame, WM_COMMAND, ID_FILE_SAVE_AS, 0);
-        records = BreakpointList::Instance().Records();
-      },
-      &seen);
+  const bool seen = RunOn(script, [&](HWND frame) {
+    HWND view = GetDlgItem(frame, 0xE900);
+    LeditRange at{1, 0, 1, 0};
+    SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&at));
+    SendMessageA(frame, WM_COMMAND, ID_DEBUG_TOGGLEBREAKPOINT, 0);
+    SendMessageA(frame, WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    records = BreakpointList::Instance().Records();
+  });
   fw::SetFileDialogHandler(nullptr);
   ASSERT_TRUE(seen);
   char full[MAX_PATH];
@@ -543,28 +549,23 @@ TEST_F(EditorParts, HelpKeysAndFindCommandsOfTheView) {
     return IDOK;
   });
   LeditRange found{}, afterMiss{};
-  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
-  bool seen = false;
-  wintest::RunWithMainWindow(
-      [&] { return RunEditor(line.c_str()); },
-      [&](HWND frame) {
-        HWND view = GetDlgItem(frame, 0xE900);
-        LeditRange caret{1, 7, 1, 7};  // inside "Left$"
-        SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
-        SendMessageA(frame, WM_COMMAND, ID_HELP, 0);
-        LeditRange blank{1, 0, 1, 0};  // before the tab that starts the line: no word
-        SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&blank));
-        SendMessageA(frame, WM_COMMAND, ID_HELP, 0);
-        SendMessageA(frame, WM_COMMAND, ID_HELP_INDEX, 0);
-        SendMessageA(frame, WM_COMMAND, ID_HELP_SEARCH, 0);
-        LeditRange top{0, 0, 0, 0};
-        SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&top));
-        SendMessageA(frame, WM_COMMAND, ID_EDIT_FIND, 0);
-        SendMessageA(view, LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&found));
-        SendMessageA(frame, WM_COMMAND, ID_EDIT_FIND, 0);
-        SendMessageA(view, LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&afterMiss));
-      },
-      &seen);
+  const bool seen = RunOn(script, [&](HWND frame) {
+    HWND view = GetDlgItem(frame, 0xE900);
+    LeditRange caret{1, 7, 1, 7};  // inside "Left$"
+    SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    SendMessageA(frame, WM_COMMAND, ID_HELP, 0);
+    LeditRange blank{1, 0, 1, 0};  // before the tab that starts the line: no word
+    SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&blank));
+    SendMessageA(frame, WM_COMMAND, ID_HELP, 0);
+    SendMessageA(frame, WM_COMMAND, ID_HELP_INDEX, 0);
+    SendMessageA(frame, WM_COMMAND, ID_HELP_SEARCH, 0);
+    LeditRange top{0, 0, 0, 0};
+    SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&top));
+    SendMessageA(frame, WM_COMMAND, ID_EDIT_FIND, 0);
+    SendMessageA(view, LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&found));
+    SendMessageA(frame, WM_COMMAND, ID_EDIT_FIND, 0);
+    SendMessageA(view, LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&afterMiss));
+  });
   fw::SetHelpHandler(nullptr);
   ASSERT_TRUE(seen);
   std::vector<std::pair<UINT, std::string>> expected{
@@ -612,16 +613,11 @@ TEST_F(EditorParts, PrintSendsTheScriptWithItsPathToThePrinter) {
   qx::SetPageOutputFactory(
       [&](HDC) { return std::unique_ptr<qx::PageOutput>(new RecordingPage(&printed)); });
   size_t afterCancel = 99;
-  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
-  bool seen = false;
-  wintest::RunWithMainWindow(
-      [&] { return RunEditor(line.c_str()); },
-      [&](HWND frame) {
-        SendMessageA(frame, WM_COMMAND, ID_FILE_PRINT, 0);
-        afterCancel = printed.size();
-        SendMessageA(frame, WM_COMMAND, ID_FILE_PRINT, 0);
-      },
-      &seen);
+  const bool seen = RunOn(script, [&](HWND frame) {
+    SendMessageA(frame, WM_COMMAND, ID_FILE_PRINT, 0);
+    afterCancel = printed.size();
+    SendMessageA(frame, WM_COMMAND, ID_FILE_PRINT, 0);
+  });
   qx::SetPrintDialogHandler(nullptr);
   qx::SetPageOutputFactory(nullptr);
   ASSERT_TRUE(seen);
@@ -641,12 +637,10 @@ TEST_F(EditorParts, PrintSendsTheScriptWithItsPathToThePrinter) {
 // Coming back to the editor: the host is put right behind it, and a script
 // that another program changed is offered for reloading (Yes reloads it).
 TEST_F(EditorParts, ActivationKeepsTheHostBehindAndOffersToReloadAChangedScript) {
-  auto setHost = reinterpret_cast<qxeng::PfnQxEngineSetHostWindow>(
-      reinterpret_cast<void*>(GetProcAddress(engine, qxeng::kQxEngineSetHostWindowName)));
   HWND host = CreateWindowExA(0, "STATIC", "Host Behind", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20,
                               200, 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(nullptr, host);
-  setHost(handle, host);
+  SetHostWindow(host);
   std::string script = wintest::TempPath("changeme") + ".qxs";
   ASSERT_TRUE(wintest::WriteFile(script, "Sub Main\r\nEnd Sub\r\n"));
   std::vector<std::string> questions;
@@ -657,42 +651,39 @@ TEST_F(EditorParts, ActivationKeepsTheHostBehindAndOffersToReloadAChangedScript)
   HWND behindBefore = nullptr, behindAfter = nullptr;
   size_t questionsUnchanged = 99;
   std::string firstLine;
-  std::string line = "-!" + std::to_string(handle) + " -F\"" + script + "\"";
-  bool seen = false;
-  wintest::RunWithMainWindow(
-      [&] { return RunEditor(line.c_str()); },
-      [&](HWND frame) {
-        HWND view = GetDlgItem(frame, 0xE900);
-        SetWindowPos(host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        behindBefore = GetWindow(frame, GW_HWNDNEXT);
-        SendMessageA(frame, WM_ACTIVATEAPP, TRUE, 0);  // file unchanged: no question
-        SendMessageA(frame, WM_NULL, 0, 0);            // lets a posted question run
-        Sleep(200);
-        SendMessageA(frame, WM_NULL, 0, 0);
-        questionsUnchanged = questions.size();
-        behindAfter = GetWindow(frame, GW_HWNDNEXT);
-        // Another program rewrites the script (with a later time stamp).
-        wintest::WriteFile(script, "' changed elsewhere\r\nSub Main\r\nEnd Sub\r\n");
-        HANDLE f = CreateFileA(script.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0,
-                               nullptr);
-        FILETIME later{};
-        GetSystemTimeAsFileTime(&later);
-        ULARGE_INTEGER t{{later.dwLowDateTime, later.dwHighDateTime}};
-        t.QuadPart += 100000000ull;  // 10 s on
-        later = {t.LowPart, t.HighPart};
-        SetFileTime(f, nullptr, nullptr, &later);
-        CloseHandle(f);
-        SendMessageA(frame, WM_ACTIVATEAPP, TRUE, 0);
-        wintest::WaitFor([&] {
+  const bool seen = RunOn(script, [&](HWND frame) {
+    HWND view = GetDlgItem(frame, 0xE900);
+    SetWindowPos(host, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    behindBefore = GetWindow(frame, GW_HWNDNEXT);
+    SendMessageA(frame, WM_ACTIVATEAPP, TRUE, 0);  // file unchanged: no question
+    SendMessageA(frame, WM_NULL, 0, 0);            // lets a posted question run
+    Sleep(200);
+    SendMessageA(frame, WM_NULL, 0, 0);
+    questionsUnchanged = questions.size();
+    behindAfter = GetWindow(frame, GW_HWNDNEXT);
+    // Another program rewrites the script (with a later time stamp).
+    wintest::WriteFile(script, "' changed elsewhere\r\nSub Main\r\nEnd Sub\r\n");
+    HANDLE f =
+        CreateFileA(script.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME later{};
+    GetSystemTimeAsFileTime(&later);
+    ULARGE_INTEGER t{{later.dwLowDateTime, later.dwHighDateTime}};
+    t.QuadPart += 100000000ull;  // 10 s on
+    later = {t.LowPart, t.HighPart};
+    SetFileTime(f, nullptr, nullptr, &later);
+    CloseHandle(f);
+    SendMessageA(frame, WM_ACTIVATEAPP, TRUE, 0);
+    wintest::WaitFor(
+        [&] {
           char buffer[64] = {};
           *reinterpret_cast<WORD*>(buffer) = sizeof buffer;
           LRESULT n = SendMessageA(view, LEM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer));
           firstLine.assign(buffer, n > 0 ? n : 0);
           return firstLine == "' changed elsewhere";
-        }, 5000);
-      },
-      &seen);
-  setHost(handle, nullptr);
+        },
+        5000);
+  });
+  SetHostWindow(nullptr);
   DestroyWindow(host);
   ASSERT_TRUE(seen);
   EXPECT_NE(host, behindBefore);
@@ -707,14 +698,11 @@ TEST_F(EditorParts, ActivationKeepsTheHostBehindAndOffersToReloadAChangedScript)
 
 // Window > Host names the host's window and brings it back from the taskbar.
 TEST_F(EditorParts, HostCommandNamesAndRestoresTheHostWindow) {
-  auto setHost = reinterpret_cast<qxeng::PfnQxEngineSetHostWindow>(
-      reinterpret_cast<void*>(GetProcAddress(engine, qxeng::kQxEngineSetHostWindowName)));
-  ASSERT_NE(nullptr, setHost);
   HWND host = CreateWindowExA(0, "STATIC", "Test Host Application", WS_OVERLAPPEDWINDOW, 10, 10,
                               300, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(nullptr, host);
   ShowWindow(host, SW_SHOWMINIMIZED);
-  setHost(handle, host);
+  SetHostWindow(host);
   std::string menuText;
   bool iconicAfter = true;
   Run([&](HWND frame) {
@@ -728,7 +716,7 @@ TEST_F(EditorParts, HostCommandNamesAndRestoresTheHostWindow) {
   });
   EXPECT_EQ("&Test Host Application", menuText);
   EXPECT_FALSE(iconicAfter);
-  setHost(handle, nullptr);
+  SetHostWindow(nullptr);
   DestroyWindow(host);
 }
 
