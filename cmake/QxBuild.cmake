@@ -55,14 +55,65 @@ function(qx_native_test name)
   set_tests_properties(${name} PROPERTIES LABELS native TIMEOUT 600)
 endfunction()
 
-# qx_win32_test(NAME SOURCES... [LIBS ...] [TIMEOUT seconds] [DEPENDS targets...])
+# qx_win32_test(NAME SOURCES... [LIBS ...] [TIMEOUT seconds] [DEPENDS targets...]
+#               [RESOURCES names...])
 # A GoogleTest program of the Win32 tier, run under Wine by scripts/wine-run.sh.
 # It starts in bin/, beside the DLLs and programs it drives.
+#
+# Every process of the test prefix shares some state; a test that uses one of
+# these names it in RESOURCES, and CTest never runs two users of one name at once:
+#   clipboard              - the clipboard (reads or writes it, or a command whose
+#                            enabling depends on it)
+#   input_focus            - the foreground window, keyboard focus and the mouse:
+#                            any test that shows top-level windows (a shown window
+#                            takes the foreground from whatever test has it) or
+#                            injects input
+#   engine_settings_file   - qx.ini in the Windows folder (the editor's settings, the
+#                            file the stand-in engine names)
+#   dlgedit_settings_file  - QXD220EX.INI in the Windows folder (the dialog editor's)
+set(QX_TEST_RESOURCES clipboard input_focus engine_settings_file dlgedit_settings_file)
+
+# Calls that use each shared resource: a test source that makes one of them
+# without declaring the resource stops the configuration, so an undeclared user
+# is found when it is written, not by a random failure in CI.
+set(QX_USES_clipboard "OpenClipboard|GetClipboardData|SetClipboardData|EmptyClipboard|IsClipboardFormatAvailable")
+set(QX_USES_input_focus "WS_VISIBLE|ShowWindow|SetCursorPos|mouse_event|SendInput|keybd_event|SetForegroundWindow|GetForegroundWindow|SetFocus|GetFocus|SetActiveWindow|GetActiveWindow|BringWindowToTop|_qxEditorRun")
+set(QX_USES_engine_settings_file "_qxEditorRun|qxe220ex\\.dll|qxhost\\.exe|QxeditApp")
+set(QX_USES_dlgedit_settings_file "QXD220EX|DlgEditorApp")
+function(qx_check_shared_resources name declared)
+  foreach(source ${ARGN})
+    if(NOT source MATCHES "\\.(cpp|h)$")
+      continue()
+    endif()
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    get_filename_component(dir "${path}" DIRECTORY)
+    file(READ "${path}" text)
+    # The test's own helper headers (beside it, or in a part's tests folder)
+    # count as the test's code.
+    string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${text}")
+    foreach(include ${includes})
+      string(REGEX REPLACE "#include \"([^\"]+)\"" "\\1" header "${include}")
+      if(EXISTS "${dir}/${header}")
+        file(READ "${dir}/${header}" more)
+        string(APPEND text "${more}")
+      elseif(header MATCHES "/tests/" AND EXISTS "${CMAKE_SOURCE_DIR}/${header}")
+        file(READ "${CMAKE_SOURCE_DIR}/${header}" more)
+        string(APPEND text "${more}")
+      endif()
+    endforeach()
+    foreach(resource ${QX_TEST_RESOURCES})
+      if(NOT resource IN_LIST declared AND text MATCHES "${QX_USES_${resource}}")
+        message(FATAL_ERROR "${name}: ${source} uses '${CMAKE_MATCH_0}' (the shared ${resource}); "
+                            "add RESOURCES ${resource} to its qx_win32_test")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
 function(qx_win32_test name)
   if(NOT QX_WIN32)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;DEPENDS;RESOURCES" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -74,6 +125,15 @@ function(qx_win32_test name)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${name} PROPERTIES LABELS win32 TIMEOUT ${A_TIMEOUT}
                        ENVIRONMENT "QX_TEST_TIMEOUT=${A_TIMEOUT}")
+  foreach(resource ${A_RESOURCES})
+    if(NOT resource IN_LIST QX_TEST_RESOURCES)
+      message(FATAL_ERROR "${name}: unknown shared resource '${resource}' (known: ${QX_TEST_RESOURCES})")
+    endif()
+  endforeach()
+  qx_check_shared_resources(${name} "${A_RESOURCES}" ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  if(A_RESOURCES)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_RESOURCES}")
+  endif()
 endfunction()
 
 # qx_benchmark(NAME SOURCES... [LIBS ...])

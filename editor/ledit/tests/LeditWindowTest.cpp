@@ -14,6 +14,7 @@
 #include "core/ledit/LeditModel.h"
 #include "editor/ledit/Ledit.h"
 #include "editor/ledit/LeditInternal.h"
+#include "editor/ledit/tests/LeditClipboardSupport.h"
 #include "editor/ledit/tests/LeditTestSupport.h"
 
 namespace qx::test {
