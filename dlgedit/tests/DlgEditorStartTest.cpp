@@ -24,9 +24,17 @@ TEST(DlgEditorStart, MainWindowTitleAndCleanExit) {
             10000);
         ASSERT_NE(nullptr, frame);
         title = wintest::WindowText(frame);
-        layoutBar = GetDlgItem(frame, 6) != nullptr;
-        GetWindowRect(GetDlgItem(frame, 59392), &standardRect);
-        GetWindowRect(GetDlgItem(frame, 6), &layoutRect);
+        // The frame may show before its bars have their final sizes: give the
+        // layout a moment to settle before reading where the bars are.
+        wintest::WaitFor(
+            [&] {
+              layoutBar = GetDlgItem(frame, 6) != nullptr;
+              GetWindowRect(GetDlgItem(frame, 59392), &standardRect);
+              GetWindowRect(GetDlgItem(frame, 6), &layoutRect);
+              return layoutBar && standardRect.bottom > standardRect.top &&
+                     layoutRect.top >= standardRect.bottom;
+            },
+            5000);
         PostMessageA(frame, WM_CLOSE, 0, 0);
       },
       20000);
