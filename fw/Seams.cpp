@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "fw/DialogHelp.h"
+
 namespace fw {
 namespace {
 
@@ -198,6 +200,12 @@ UINT_PTR CALLBACK FileDialogHook(HWND child, UINT msg, WPARAM wp, LPARAM lp) {
     SetPropA(child, "fw.filecall", reinterpret_cast<HANDLE>(ofn->lCustData));
     return TRUE;
   }
+  if (msg == WM_NOTIFY && reinterpret_cast<NMHDR*>(lp)->code == CDN_HELP) {
+    // The Help button: the dialog's topic, over the file dialog.
+    auto* call = reinterpret_cast<FileDialogCall*>(GetPropA(child, "fw.filecall"));
+    if (call && !call->helpTopic.empty()) ShowHelpTopic(GetParent(child), call->helpTopic);
+    return TRUE;
+  }
   if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
     auto* call = reinterpret_cast<FileDialogCall*>(GetPropA(child, "fw.filecall"));
     if (call && call->onTemplateCommand) {
@@ -233,19 +241,28 @@ bool RunFileDialog(FileDialogCall& call) {
   ofn.nFilterIndex = static_cast<DWORD>(call.filterIndex);
   ofn.Flags =
       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (call.open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
-  if (call.templateId) {
-    ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
-    ofn.hInstance = call.templateInstance;
-    ofn.lpTemplateName = MAKEINTRESOURCEA(call.templateId);
+  if (call.templateId || !call.helpTopic.empty()) {
+    // The hook runs the added controls and the Help button.
+    ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK;
     ofn.lpfnHook = FileDialogHook;
     ofn.lCustData = reinterpret_cast<LPARAM>(&call);
   }
+  if (!call.helpTopic.empty()) ofn.Flags |= OFN_SHOWHELP;
+  if (call.templateId) {
+    ofn.Flags |= OFN_ENABLETEMPLATE;
+    ofn.hInstance = call.templateInstance;
+    ofn.lpTemplateName = MAKEINTRESOURCEA(call.templateId);
+  }
   BOOL ok = call.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
   if (!ok && call.templateId && CommDlgExtendedError() != 0) {
-    // The platform cannot add the controls: the plain dialog instead.
-    ofn.Flags &= ~static_cast<DWORD>(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE);
-    ofn.lpfnHook = nullptr;
+    // The platform cannot add the controls: the dialog without them (its
+    // Help button stays).
+    ofn.Flags &= ~static_cast<DWORD>(OFN_ENABLETEMPLATE);
     ofn.lpTemplateName = nullptr;
+    if (call.helpTopic.empty()) {
+      ofn.Flags &= ~static_cast<DWORD>(OFN_ENABLEHOOK);
+      ofn.lpfnHook = nullptr;
+    }
     ok = call.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
   }
   if (!ok) return false;

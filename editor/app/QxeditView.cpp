@@ -23,10 +23,31 @@ namespace s = qx::settings;
 void LeditTextView::ClearText() {
   if (m_view->m_hWnd) m_view->SendMessage(LEM_FILE, LEDIT_FILE_CLEAR, 0);
   qx::ClearTruncation();
+  m_splitter.Reset();
+  m_layout.Reset();
 }
 
 bool LeditTextView::AppendText(const char* data, size_t size) {
-  return m_view->m_hWnd && qx::InsertText(m_view->m_hWnd, data, size);
+  if (!m_view->m_hWnd) return false;
+  std::string text;
+  m_splitter.Feed(data, size, &text);
+  m_loading = true;
+  bool ok = text.empty() || qx::InsertText(m_view->m_hWnd, text.data(), text.size());
+  m_loading = false;
+  return ok;
+}
+
+void LeditTextView::EndText() {
+  m_splitter.Finish();
+  m_layout.Loaded(m_splitter.Breaks());
+}
+
+void LeditTextView::TextChanged() {
+  if (!m_loading) m_layout.Edited();
+}
+
+const char* LeditTextView::LineEnd(size_t line) const {
+  return qx::LineBreakBytes(m_layout.BreakAfter(line, LineCount()));
 }
 
 size_t LeditTextView::LineCount() const {
@@ -245,6 +266,7 @@ void CQxeditView::OnCaretLine() {
 
 bool CQxeditView::OnReflectedCommand(UINT code) {
   if (code == EN_CHANGE) {
+    m_text.TextChanged();
     if (auto* doc = dynamic_cast<CQxeditDoc*>(GetDocument())) {
       doc->SetModifiedFlag(true);
       doc->untouchedNew = false;
@@ -332,8 +354,8 @@ void CQxeditView::OnPrint() {
   options.tabSize = tabSize;
   options.font = font;
   fw::CDocument* doc = GetDocument();
-  std::string name = doc ? (doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName())
-                         : std::string();
+  std::string name =
+      doc ? (doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName()) : std::string();
   qx::PrintScript(m_frame ? m_frame->m_hWnd : nullptr, m_hWnd, &options, name);
   // The dialog's page layout is kept even when printing itself failed.
   lineNumbering = options.lineNumbering;
