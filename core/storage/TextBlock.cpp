@@ -20,7 +20,7 @@ const char* LineBreakBytes(LineBreak kind) {
 
 void TextBlockSplitter::Reset() {
   breaks_.clear();
-  pendingCr_ = false;
+  crMayPair_ = false;
   held_ = false;
   finished_ = false;
 }
@@ -33,13 +33,12 @@ void TextBlockSplitter::Break(LineBreak kind, std::string* out) {
 
 void TextBlockSplitter::Feed(const char* data, size_t size, std::string* out) {
   size_t i = 0;
-  if (pendingCr_ && size > 0) {
-    pendingCr_ = false;
+  if (crMayPair_ && size > 0) {
+    // The CR that ended the previous piece was the first half of a CR LF.
+    crMayPair_ = false;
     if (data[0] == '\n') {
-      Break(LineBreak::CrLf, out);
+      breaks_.back() = LineBreak::CrLf;
       i = 1;
-    } else {
-      Break(LineBreak::Cr, out);
     }
   }
   while (i < size) {
@@ -62,7 +61,10 @@ void TextBlockSplitter::Feed(const char* data, size_t size, std::string* out) {
       Break(pair ? LineBreak::CrLf : LineBreak::Cr, out);
       i = j + (pair ? 2 : 1);
     } else {
-      pendingCr_ = true;  // the LF that would pair with it may start the next piece
+      // A CR ends the piece: a break either way, a CR LF if the next piece
+      // starts with LF.
+      Break(LineBreak::Cr, out);
+      crMayPair_ = true;
       i = j + 1;
     }
   }
@@ -71,11 +73,7 @@ void TextBlockSplitter::Feed(const char* data, size_t size, std::string* out) {
 void TextBlockSplitter::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (pendingCr_) {
-    pendingCr_ = false;
-    std::string ignored;
-    Break(LineBreak::Cr, &ignored);
-  }
+  crMayPair_ = false;
   // The line after the last passed-on break: ended by the held break, or by
   // nothing when text (or nothing at all) follows the last break.
   if (!held_) breaks_.push_back(LineBreak::None);

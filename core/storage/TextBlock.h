@@ -30,7 +30,7 @@ class TextBlockSplitter {
   // one LF between lines. A break is passed on only once text or another
   // break follows it, so the block's final break never reaches *out.
   void Feed(const char* data, size_t size, std::string* out);
-  // The block is complete; a CR at its very end is a break.
+  // The block is complete.
   void Finish();
   // After Finish: the break that ended each line, one entry per line of the
   // control's form (so never empty); the last entry is None when the block
@@ -41,7 +41,7 @@ class TextBlockSplitter {
   void Break(LineBreak kind, std::string* out);
 
   std::vector<LineBreak> breaks_;  // breaks seen so far, in order
-  bool pendingCr_ = false;         // the last byte seen was a CR
+  bool crMayPair_ = false;         // the last piece ended with a CR (a break)
   bool held_ = false;              // the last break has not been passed on
   bool finished_ = false;
 };
