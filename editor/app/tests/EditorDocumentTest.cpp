@@ -330,13 +330,16 @@ TEST_F(EditorDocument, AFailedOpenFromAnyRouteKeepsTheOpenScript) {
       {"Open dialog, missing file", "Cannot find this file."},
       {"stale recent-file entry", "Cannot find this file."},
       {"host's open request (code 7)", "Cannot find this file."},
-      {"a folder", "unable to open this file"},
-      {"a file opened by someone else", "Unable to read from"},
-      {"a damaged compound file", "Failed to open document."},
+      // The engine's file test decides these messages: a folder is not
+      // found, a locked file cannot be examined, a damaged one is not
+      // recognised.
+      {"a folder", "Cannot find this file."},
+      {"a file opened by someone else", "Failed to open document."},
+      {"a damaged compound file", "unrecognized format"},
       {"a compound file that is not a script", "unable to open this file"},
       {"wrong password", "Incorrect password."},
       {"cancelled password", nullptr},
-      {"already open and modified, reloaded while locked", "Unable to read from"},
+      {"already open and modified, reloaded while locked", "Failed to open document."},
   };
   struct Seen {
     std::vector<std::string> lines;
@@ -446,6 +449,9 @@ TEST_F(EditorDocument, ReloadAsksOnlyForAnUnmodifiedScriptAndKeepsTheTextWhenThe
   bool modifiedAfterLocked = true;
   const bool seen = RunOn(script, [&](HWND frame) {
     HWND view = GetDlgItem(frame, kViewId);
+    // The start-up open has been made.
+    SendMessageA(frame, WM_NULL, 0, 0);
+    wintest::WaitFor([&] { return QxeditApp().currentDocument->GetPathName() == script; }, 5000);
     ASSERT_TRUE(MakeScript(script, "Sub Main\r\n' second\r\nEnd Sub\r\n"));
     TouchLater(script);
     // Changed and locked: asked, Yes, the file cannot be read.
@@ -475,7 +481,7 @@ TEST_F(EditorDocument, ReloadAsksOnlyForAnUnmodifiedScriptAndKeepsTheTextWhenThe
       "The script file has been changed by another\napplication. Do you want to reload?";
   ASSERT_EQ(2u, lockedMessages.size());
   EXPECT_EQ(question, lockedMessages[0]);
-  EXPECT_NE(std::string::npos, lockedMessages[1].find("Unable to read from")) << lockedMessages[1];
+  EXPECT_EQ("Failed to open document.", lockedMessages[1]);
   EXPECT_EQ((std::vector<std::string>{"Sub Main", "' first", "End Sub"}), linesAfterLocked);
   EXPECT_FALSE(modifiedAfterLocked);
   EXPECT_TRUE(modifiedMessages.empty()) << modifiedMessages[0];
@@ -631,6 +637,7 @@ TEST_F(EditorDocument, OpenAndSaveAsDialogsHaveHelpButtonsWithTheirTopics) {
       keys.push_back(reinterpret_cast<const char*>(call.data));
     return TRUE;
   });
+  bool found[2] = {false, false};
   bool helpVisible[2] = {false, false};
   const bool seen = RunOn("", [&](HWND frame) {
     const struct {
@@ -646,6 +653,7 @@ TEST_F(EditorDocument, OpenAndSaveAsDialogsHaveHelpButtonsWithTheirTopics) {
             return dialog != nullptr && IsWindowVisible(dialog);
           },
           10000);
+      found[i] = dialog != nullptr;
       if (!dialog) continue;
       HWND help = GetDlgItem(dialog, 0x040E);  // pshHelp
       helpVisible[i] = help && IsWindowVisible(help);
@@ -663,6 +671,8 @@ TEST_F(EditorDocument, OpenAndSaveAsDialogsHaveHelpButtonsWithTheirTopics) {
     }
   });
   ASSERT_TRUE(seen);
+  EXPECT_TRUE(found[0]);
+  EXPECT_TRUE(found[1]);
   EXPECT_TRUE(helpVisible[0]);
   EXPECT_TRUE(helpVisible[1]);
   std::lock_guard<std::mutex> hold(lock);
@@ -671,3 +681,8 @@ TEST_F(EditorDocument, OpenAndSaveAsDialogsHaveHelpButtonsWithTheirTopics) {
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
