@@ -1,6 +1,8 @@
 #include "fw/Seams.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include <cstdlib>
 #include <string>
@@ -194,10 +196,26 @@ FileDialogHandler& FileDialogSlot() {
 namespace {
 // Hook of a file dialog with added controls: a click on one of them runs the
 // call's action with the file dialog (the parent of the added child dialog).
+// The file dialog itself, while it has a help topic: its Help button opens
+// the topic (the platform's own handling, a message to the owner, is not
+// relied on).
+LRESULT CALLBACK FileDialogHelpProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                    DWORD_PTR data) {
+  if (msg == WM_COMMAND && LOWORD(wp) == pshHelp && HIWORD(wp) == BN_CLICKED) {
+    ShowHelpTopic(dialog, reinterpret_cast<const FileDialogCall*>(data)->helpTopic);
+    return 0;
+  }
+  if (msg == WM_NCDESTROY) RemoveWindowSubclass(dialog, FileDialogHelpProc, id);
+  return DefSubclassProc(dialog, msg, wp, lp);
+}
+
 UINT_PTR CALLBACK FileDialogHook(HWND child, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
     auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lp);
     SetPropA(child, "fw.filecall", reinterpret_cast<HANDLE>(ofn->lCustData));
+    auto* call = reinterpret_cast<FileDialogCall*>(ofn->lCustData);
+    if (call && !call->helpTopic.empty())
+      SetWindowSubclass(GetParent(child), FileDialogHelpProc, 1, reinterpret_cast<DWORD_PTR>(call));
     return TRUE;
   }
   if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
@@ -210,47 +228,6 @@ UINT_PTR CALLBACK FileDialogHook(HWND child, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_DESTROY) RemovePropA(child, "fw.filecall");
   return FALSE;
 }
-// The Help button of a file dialog sends the registered message
-// HELPMSGSTRING to the dialog's owner. While a dialog with a help topic runs,
-// a hook on this thread's sent messages catches it and opens the topic.
-struct FileDialogHelp {
-  HHOOK hook = nullptr;
-  UINT message = 0;
-  const FileDialogCall* call = nullptr;
-};
-FileDialogHelp* g_fileDialogHelp = nullptr;
-
-LRESULT CALLBACK FileDialogHelpHook(int code, WPARAM wp, LPARAM lp) {
-  FileDialogHelp* help = g_fileDialogHelp;
-  if (!help) return CallNextHookEx(nullptr, code, wp, lp);
-  auto* sent = reinterpret_cast<CWPSTRUCT*>(lp);
-  if (code == HC_ACTION && sent && sent->message == help->message && help->call)
-    ShowHelpTopic(reinterpret_cast<HWND>(sent->wParam), help->call->helpTopic);
-  return CallNextHookEx(help->hook, code, wp, lp);
-}
-
-class FileDialogHelpScope {
- public:
-  explicit FileDialogHelpScope(const FileDialogCall& call) {
-    if (call.helpTopic.empty() || g_fileDialogHelp) return;
-    help_.message = RegisterWindowMessageA(HELPMSGSTRINGA);
-    help_.call = &call;
-    help_.hook = SetWindowsHookExA(WH_CALLWNDPROC, FileDialogHelpHook, nullptr,
-                                   GetCurrentThreadId());
-    if (help_.hook) g_fileDialogHelp = &help_;
-  }
-  ~FileDialogHelpScope() {
-    if (g_fileDialogHelp != &help_) return;
-    g_fileDialogHelp = nullptr;
-    UnhookWindowsHookEx(help_.hook);
-  }
-  FileDialogHelpScope(const FileDialogHelpScope&) = delete;
-  FileDialogHelpScope& operator=(const FileDialogHelpScope&) = delete;
-
- private:
-  FileDialogHelp help_;
-};
-
 }  // namespace
 
 bool RunFileDialog(FileDialogCall& call) {
@@ -276,22 +253,28 @@ bool RunFileDialog(FileDialogCall& call) {
   ofn.nFilterIndex = static_cast<DWORD>(call.filterIndex);
   ofn.Flags =
       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (call.open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
-  if (!call.helpTopic.empty()) ofn.Flags |= OFN_SHOWHELP;
-  if (call.templateId) {
-    ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
-    ofn.hInstance = call.templateInstance;
-    ofn.lpTemplateName = MAKEINTRESOURCEA(call.templateId);
+  if (call.templateId || !call.helpTopic.empty()) {
+    // The hook runs the added controls and the Help button.
+    ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK;
     ofn.lpfnHook = FileDialogHook;
     ofn.lCustData = reinterpret_cast<LPARAM>(&call);
   }
-  FileDialogHelpScope help(call);
+  if (!call.helpTopic.empty()) ofn.Flags |= OFN_SHOWHELP;
+  if (call.templateId) {
+    ofn.Flags |= OFN_ENABLETEMPLATE;
+    ofn.hInstance = call.templateInstance;
+    ofn.lpTemplateName = MAKEINTRESOURCEA(call.templateId);
+  }
   BOOL ok = call.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
   if (!ok && call.templateId && CommDlgExtendedError() != 0) {
-    // The platform cannot add the controls: the plain dialog instead (its
+    // The platform cannot add the controls: the dialog without them (its
     // Help button stays).
-    ofn.Flags &= ~static_cast<DWORD>(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE);
-    ofn.lpfnHook = nullptr;
+    ofn.Flags &= ~static_cast<DWORD>(OFN_ENABLETEMPLATE);
     ofn.lpTemplateName = nullptr;
+    if (call.helpTopic.empty()) {
+      ofn.Flags &= ~static_cast<DWORD>(OFN_ENABLEHOOK);
+      ofn.lpfnHook = nullptr;
+    }
     ok = call.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
   }
   if (!ok) return false;

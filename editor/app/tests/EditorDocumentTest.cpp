@@ -637,9 +637,12 @@ TEST_F(EditorDocument, OpenAndSaveAsDialogsHaveHelpButtonsWithTheirTopics) {
       keys.push_back(reinterpret_cast<const char*>(call.data));
     return TRUE;
   });
+  const std::string script = Temp("helpme", ".qxs");
+  ASSERT_TRUE(MakeScript(script, "Sub Main\r\nEnd Sub\r\n"));
   bool found[2] = {false, false};
   bool helpVisible[2] = {false, false};
-  const bool seen = RunOn("", [&](HWND frame) {
+  const bool seen = RunOn(script, [&](HWND frame) {
+    SendMessageA(frame, WM_NULL, 0, 0);
     const struct {
       UINT command;
       const char* title;
