@@ -40,8 +40,9 @@ const UINT kToolbarSlots[24] = {ID_FILE_NEW,
                                 ID_TOOLS_DIALOG};
 
 // The tip of each slot ("New" ... "Dialog Editor"), 0 for separators.
-const UINT kToolbarTips[24] = {1072, 1073, 1074, 0, 1075, 0,    1076, 1077, 1078, 0,    1079, 0,
-                               1080, 1081, 1082, 0, 1083, 1084, 1085, 0,    1086, 1087, 0,    1088};
+const UINT kToolbarTips[24] = {1072, 1073, 1074, 0,    1075, 0,    1076, 1077,
+                               1078, 0,    1079, 0,    1080, 1081, 1082, 0,
+                               1083, 1084, 1085, 0,    1086, 1087, 0,    1088};
 
 const UINT kIndicators[4] = {ID_SEPARATOR, ID_INDICATOR_RUN, ID_INDICATOR_MOD, ID_INDICATOR_LINE};
 
@@ -145,8 +146,8 @@ int CQxeditFrame::OnCreate(CREATESTRUCTA* cs) {
   if (!m_toolTips.Create(m_hWnd, newShell != 0)) return -1;
   if (!ReadFlagSetting(qx::settings::kMiscOptions, qx::settings::kToolTipsEnabled))
     EnableWindow(m_toolTips.m_hWnd, FALSE);
-  if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR, false) ||
-      !m_toolBar.LoadBitmap(IDB_QXEDIT_TOOLBAR) || !m_toolBar.SetButtons(kToolbarSlots, 24))
+  if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR, false) || !m_toolBar.LoadBitmap(IDB_QXEDIT_TOOLBAR) ||
+      !m_toolBar.SetButtons(kToolbarSlots, 24))
     return -1;
   m_toolBar.SetTips(&m_toolTips, kToolbarTips, 24);
   SetWindowTextA(m_toolBar.m_hWnd, fw::LoadStr(IDS_TOOLBAR_NAME).c_str());
@@ -300,8 +301,7 @@ void CQxeditFrame::OnStateChanged(qx::EngineNotification&, int16_t reason, int32
       if (moduleFile(position.moduleId) == title) app.documentModule = position.moduleId;
     }
     // The first pause of a run opens the variables window when it is wanted.
-    if (app.watchEnabled)
-      app.variablesWindow = qx::CreateVariableWindow(fw::ResourceInstance(), m_hWnd);
+    if (app.watchEnabled) app.variablesWindow = qx::CreateVariableWindow(fw::ResourceInstance(), m_hWnd);
   }
   if (position.moduleId != app.documentModule) {
     // The script stands in another module: open its source.

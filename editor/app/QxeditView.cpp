@@ -354,8 +354,8 @@ void CQxeditView::OnPrint() {
   options.tabSize = tabSize;
   options.font = font;
   fw::CDocument* doc = GetDocument();
-  std::string name =
-      doc ? (doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName()) : std::string();
+  std::string name = doc ? (doc->GetPathName().empty() ? doc->GetTitle() : doc->GetPathName())
+                         : std::string();
   qx::PrintScript(m_frame ? m_frame->m_hWnd : nullptr, m_hWnd, &options, name);
   // The dialog's page layout is kept even when printing itself failed.
   lineNumbering = options.lineNumbering;
