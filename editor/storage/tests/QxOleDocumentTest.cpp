@@ -268,9 +268,10 @@ TEST(BufferedScriptText, SplitsAtEveryBreakAndKeepsTheBytes) {
     block += p;
   }
   text.EndText();
-  ASSERT_EQ(6u, text.LineCount());
-  const char* lines[] = {"ab", "cd", "x", "", "e", "f"};
-  for (size_t i = 0; i < 6; ++i) EXPECT_EQ(lines[i], text.LineText(i)) << i;
+  // "f" ends with a lone CR, the empty line after it with the final CR LF.
+  ASSERT_EQ(7u, text.LineCount());
+  const char* lines[] = {"ab", "cd", "x", "", "e", "f", ""};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(lines[i], text.LineText(i)) << i;
   EXPECT_EQ(block, text.Block());
 }
 
