@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/helpword/HelpKeyword.h"
+#include "core/ledit/LineStore.h"
 #include "editor/app/EditorSettings.h"
 #include "editor/app/QxeditApp.h"
 #include "editor/app/QxeditDoc.h"
@@ -47,7 +48,10 @@ void LeditTextView::TextChanged() {
 }
 
 const char* LeditTextView::LineEnd(size_t line) const {
-  return qx::LineBreakBytes(m_layout.BreakAfter(line, LineCount()));
+  // The writer has asked for LineCount() (which flushes the edit buffer)
+  // first, so the store's own count is current.
+  qx::LineStore* store = qx::GetLeditStore(m_view->m_hWnd);
+  return qx::LineBreakBytes(m_layout.BreakAfter(line, store ? store->Count() : 0));
 }
 
 size_t LeditTextView::LineCount() const {
