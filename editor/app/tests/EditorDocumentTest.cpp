@@ -418,6 +418,39 @@ TEST_F(EditorDocument, AFailedOpenFromAnyRouteKeepsTheOpenScript) {
   RemoveDirectoryA(folder.c_str());
 }
 
+// The same-file checks share one rule: full paths compared ignoring case. A
+// modified script opened again under its name in other case is the open
+// script (1090 is asked); No keeps it as it is. Before, 1090 compared
+// exactly and was skipped for such a name.
+TEST_F(EditorDocument, TheOpenScriptNamedInOtherCaseIsAlreadyOpen) {
+  const std::string script = Temp("CaseName", ".qxs");
+  ASSERT_TRUE(MakeScript(script, "Sub Main\r\nEnd Sub\r\n"));
+  std::string other = script;
+  for (char& c : other)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  ASSERT_NE(script, other);
+  answer = [](const fw::MessageBoxCall& call) {
+    return (call.type & 0xF) == MB_YESNO ? IDNO : IDCANCEL;
+  };
+  std::vector<std::string> lines;
+  bool modified = false;
+  const bool seen = RunOn(script, [&](HWND frame) {
+    HWND view = GetDlgItem(frame, kViewId);
+    SendMessageA(view, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>("' typed\r\n"));
+    messages.clear();
+    OpenThroughDialog(frame, other);
+    lines = ViewLines(view);
+    modified = QxeditApp().currentDocument->IsModified();
+    QxeditApp().currentDocument->SetModifiedFlag(false);
+  });
+  ASSERT_TRUE(seen);
+  ASSERT_EQ(1u, messages.size());
+  EXPECT_NE(std::string::npos, messages[0].find("already open and has been modified"))
+      << messages[0];
+  EXPECT_EQ((std::vector<std::string>{"' typed", "Sub Main", "End Sub"}), lines);
+  EXPECT_TRUE(modified);
+}
+
 // ---- reload after another program changed the file ----
 
 // Sets the file's last-write time 10 s past now, as another program's save.
