@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fw/DocView.h"
+#include "fw/FilePath.h"
 #include "fw/Frame.h"
 #include "fw/Ids.h"
 #include "fw/Seams.h"
@@ -111,9 +112,7 @@ CDocument* CWinApp::OpenDocumentFile(const char* path) {
   // A file that is already the open document is only brought forward.
   CDocument* doc = m_template->Document();
   if (path && doc && !doc->GetPathName().empty()) {
-    char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
-    if (n > 0 && n < sizeof full && lstrcmpiA(full, doc->GetPathName().c_str()) == 0) {
+    if (SameFilePath(path, doc->GetPathName())) {
       if (m_mainWnd && m_mainWnd->m_hWnd) {
         if (IsIconic(m_mainWnd->m_hWnd)) ShowWindow(m_mainWnd->m_hWnd, SW_RESTORE);
         SetForegroundWindow(m_mainWnd->m_hWnd);
@@ -150,6 +149,7 @@ bool CWinApp::DoPromptFileName(std::string& path, bool open, const std::string& 
   if (!call.filter.empty()) call.filter.push_back('\0');  // the list ends with an empty string
   call.defaultExt = defaultExt ? defaultExt : "";
   call.title = open ? "Open" : "Save As";
+  call.helpTopic = FileDialogHelpTopic(open);
   call.filterIndex = filterIndex ? *filterIndex : 1;
   if (!RunFileDialog(call)) return false;
   path = call.path;

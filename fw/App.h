@@ -49,6 +49,12 @@ class CWinApp : public CCmdTarget {
   // The file dialog used by Open and Save As; through a seam in tests.
   // `filter` holds pairs of zero-terminated strings; `filterIndex` (from 1)
   // selects the first entry shown and returns the one chosen.
+  // The help topic of the Open (or Save As) dialog's Help button; empty
+  // (the default) shows no Help button.
+  virtual std::string FileDialogHelpTopic(bool open) const {
+    (void)open;
+    return std::string();
+  }
   virtual bool DoPromptFileName(std::string& path, bool open, const std::string& filter,
                                 const char* defaultExt, int* filterIndex = nullptr);
 

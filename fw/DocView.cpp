@@ -187,10 +187,12 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* path, bool makeVisib
     ok = m_document->OnOpenDocument(path);
     if (ok) {
       m_document->SetPathName(path);
-    } else {
-      // A failed open leaves an empty new document.
+    } else if (created) {
+      // A document made for this open starts empty when the file cannot be read.
       m_document->OnNewDocument();
     }
+    // Otherwise a failed open keeps the document it would have replaced: the
+    // document's own OnOpenDocument changes nothing until the file is read.
   }
   if (!m_initialUpdateDone && m_frame) {
     m_initialUpdateDone = true;

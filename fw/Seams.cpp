@@ -1,11 +1,15 @@
 #include "fw/Seams.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
+#include <dlgs.h>
 
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "fw/DialogHelp.h"
 
 namespace fw {
 namespace {
@@ -192,10 +196,26 @@ FileDialogHandler& FileDialogSlot() {
 namespace {
 // Hook of a file dialog with added controls: a click on one of them runs the
 // call's action with the file dialog (the parent of the added child dialog).
+// The file dialog itself, while it has a help topic: its Help button opens
+// the topic (the platform's own handling, a message to the owner, is not
+// relied on).
+LRESULT CALLBACK FileDialogHelpProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id,
+                                    DWORD_PTR data) {
+  if (msg == WM_COMMAND && LOWORD(wp) == pshHelp && HIWORD(wp) == BN_CLICKED) {
+    ShowHelpTopic(dialog, reinterpret_cast<const FileDialogCall*>(data)->helpTopic);
+    return 0;
+  }
+  if (msg == WM_NCDESTROY) RemoveWindowSubclass(dialog, FileDialogHelpProc, id);
+  return DefSubclassProc(dialog, msg, wp, lp);
+}
+
 UINT_PTR CALLBACK FileDialogHook(HWND child, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_INITDIALOG) {
     auto* ofn = reinterpret_cast<OPENFILENAMEA*>(lp);
     SetPropA(child, "fw.filecall", reinterpret_cast<HANDLE>(ofn->lCustData));
+    auto* call = reinterpret_cast<FileDialogCall*>(ofn->lCustData);
+    if (call && !call->helpTopic.empty())
+      SetWindowSubclass(GetParent(child), FileDialogHelpProc, 1, reinterpret_cast<DWORD_PTR>(call));
     return TRUE;
   }
   if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
@@ -233,19 +253,28 @@ bool RunFileDialog(FileDialogCall& call) {
   ofn.nFilterIndex = static_cast<DWORD>(call.filterIndex);
   ofn.Flags =
       OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (call.open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT);
-  if (call.templateId) {
-    ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK | OFN_ENABLETEMPLATE;
-    ofn.hInstance = call.templateInstance;
-    ofn.lpTemplateName = MAKEINTRESOURCEA(call.templateId);
+  if (call.templateId || !call.helpTopic.empty()) {
+    // The hook runs the added controls and the Help button.
+    ofn.Flags |= OFN_EXPLORER | OFN_ENABLEHOOK;
     ofn.lpfnHook = FileDialogHook;
     ofn.lCustData = reinterpret_cast<LPARAM>(&call);
   }
+  if (!call.helpTopic.empty()) ofn.Flags |= OFN_SHOWHELP;
+  if (call.templateId) {
+    ofn.Flags |= OFN_ENABLETEMPLATE;
+    ofn.hInstance = call.templateInstance;
+    ofn.lpTemplateName = MAKEINTRESOURCEA(call.templateId);
+  }
   BOOL ok = call.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
   if (!ok && call.templateId && CommDlgExtendedError() != 0) {
-    // The platform cannot add the controls: the plain dialog instead.
-    ofn.Flags &= ~static_cast<DWORD>(OFN_ENABLEHOOK | OFN_ENABLETEMPLATE);
-    ofn.lpfnHook = nullptr;
+    // The platform cannot add the controls: the dialog without them (its
+    // Help button stays).
+    ofn.Flags &= ~static_cast<DWORD>(OFN_ENABLETEMPLATE);
     ofn.lpTemplateName = nullptr;
+    if (call.helpTopic.empty()) {
+      ofn.Flags &= ~static_cast<DWORD>(OFN_ENABLEHOOK);
+      ofn.lpfnHook = nullptr;
+    }
     ok = call.open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
   }
   if (!ok) return false;

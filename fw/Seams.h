@@ -50,6 +50,9 @@ struct FileDialogCall {
   int templateId = 0;
   HINSTANCE templateInstance = nullptr;
   std::function<void(HWND fileDialog, int controlId)> onTemplateCommand;
+  // The help topic (a keyword) of the dialog's Help button; empty: no Help
+  // button.
+  std::string helpTopic;
 };
 using FileDialogHandler = std::function<bool(FileDialogCall&)>;
 

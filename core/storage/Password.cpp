@@ -27,13 +27,15 @@ std::string UnscramblePassword(const char* field, size_t size) {
   return out;
 }
 
-bool PasswordsEqual(std::string_view a, std::string_view b) {
+bool PasswordsEqual(std::string_view a, std::string_view b, const CaseFold& fold) {
   if (a.size() != b.size()) return false;
+  auto upper = [&fold](unsigned char c) -> unsigned char {
+    if (fold) return fold(c);
+    return (c >= 'a' && c <= 'z') ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  };
   for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-    if (x != y) return false;
+    if (upper(static_cast<unsigned char>(a[i])) != upper(static_cast<unsigned char>(b[i])))
+      return false;
   }
   return true;
 }

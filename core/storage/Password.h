@@ -24,7 +24,13 @@ std::array<char, 11> ScramblePassword(std::string_view password, const RandomSou
 // are read, so a stored value shorter than 10 characters is safe.
 std::string UnscramblePassword(const char* field, size_t size);
 
-// Password comparison, ignoring the case of ASCII letters.
-bool PasswordsEqual(std::string_view a, std::string_view b);
+// The upper-case form of one byte of the script's code page. The platform
+// supplies its own rules for the code page in use; without them only the
+// ASCII letters have cases.
+using CaseFold = std::function<unsigned char(unsigned char)>;
+
+// Password comparison, ignoring case: equal lengths and every byte pair equal
+// once both are upper-cased by `fold` (null: ASCII letters only).
+bool PasswordsEqual(std::string_view a, std::string_view b, const CaseFold& fold = nullptr);
 
 }  // namespace qx

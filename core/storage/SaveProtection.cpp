@@ -12,8 +12,9 @@ bool ProtectionPasswordFits(std::string_view password) {
   return password.size() <= kMaxPasswordLength;
 }
 
-bool ProtectionNeedsConfirmation(std::string_view typed, std::string_view shown) {
-  return !typed.empty() && !PasswordsEqual(typed, shown);
+bool ProtectionNeedsConfirmation(std::string_view typed, std::string_view shown,
+                                 const CaseFold& fold) {
+  return !typed.empty() && !PasswordsEqual(typed, shown, fold);
 }
 
 bool ApplyProtectionPassword(PropertySet* set, std::string_view password,

@@ -19,7 +19,8 @@ bool ProtectionPasswordFits(std::string_view password);
 
 // OK asks for the password again when the field is not empty and differs,
 // ignoring case, from the password the dialog started with.
-bool ProtectionNeedsConfirmation(std::string_view typed, std::string_view shown);
+bool ProtectionNeedsConfirmation(std::string_view typed, std::string_view shown,
+                                 const CaseFold& fold = nullptr);
 
 // Stores what OK decided: `password` protects the script, an empty one
 // removes the protection (PIDSI_SECURITY and PID_SCRIPT_PASSWORD). Nothing is

@@ -39,9 +39,9 @@ std::string StoredScriptPassword(const PropertySet& set) {
   return UnscramblePassword(e->Data(), size);
 }
 
-bool PasswordMatches(const PropertySet& set, std::string_view typed) {
+bool PasswordMatches(const PropertySet& set, std::string_view typed, const CaseFold& fold) {
   if (!IsPasswordProtected(set)) return true;
-  return PasswordsEqual(StoredScriptPassword(set), typed);
+  return PasswordsEqual(StoredScriptPassword(set), typed, fold);
 }
 
 std::string FormatFiletime(uint64_t filetime) {

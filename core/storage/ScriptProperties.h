@@ -24,7 +24,8 @@ std::string StoredScriptPassword(const PropertySet& set);
 
 // The open-time check: passes when the set is not protected or when `typed`
 // equals the stored password ignoring case.
-bool PasswordMatches(const PropertySet& set, std::string_view typed);
+bool PasswordMatches(const PropertySet& set, std::string_view typed,
+                     const CaseFold& fold = nullptr);
 
 // "YYYY-MM-DDTHH:MM:SSZ" for a FILETIME (100 ns units since 1601-01-01 UTC), "0" for 0.
 std::string FormatFiletime(uint64_t filetime);

@@ -17,6 +17,7 @@
 #include "editor/search/Search.h"
 #include "editor/variables/VariablesWindow.h"
 #include "fw/DocView.h"
+#include "fw/FilePath.h"
 #include "fw/Ids.h"
 #include "fw/Proc.h"
 #include "fw/Seams.h"
@@ -173,17 +174,24 @@ bool CQxeditApp::InitEditor(const char* commandLine) {
 
 fw::CDocument* CQxeditApp::OpenDocumentFile(const char* path) {
   CQxeditDoc* doc = currentDocument;
-  if (path && doc && !doc->untouchedNew && doc->IsModified()) {
-    char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(path, sizeof full, full, nullptr);
-    if (n > 0 && n < sizeof full && doc->GetPathName() == full) {
-      if (fw::MessageBoxId(IDS_ALREADY_OPEN, MB_YESNO) == IDYES) {
-        doc->SetModifiedFlag(false);
-        if (m_template) m_template->OpenDocumentFile(nullptr);
-      }
-    }
+  if (path && doc && !doc->untouchedNew && doc->IsModified() &&
+      fw::SameFilePath(path, doc->GetPathName())) {
+    if (fw::MessageBoxId(IDS_ALREADY_OPEN, MB_YESNO) != IDYES)
+      return fw::CWinApp::OpenDocumentFile(path);
+    // The user gives up the changes; they stay if the file cannot be read.
+    return ReopenDocumentFile(doc->GetPathName());
   }
   return fw::CWinApp::OpenDocumentFile(path);
+}
+
+fw::CDocument* CQxeditApp::ReopenDocumentFile(const std::string& path) {
+  CQxeditDoc* doc = currentDocument;
+  if (!doc || !m_template) return nullptr;
+  const bool wasModified = doc->IsModified();
+  doc->SetModifiedFlag(false);  // no question to save what is being given up
+  fw::CDocument* opened = m_template->OpenDocumentFile(path.c_str());
+  if (!opened) doc->SetModifiedFlag(wasModified);
+  return opened;
 }
 
 void CQxeditApp::SetRunState(uint32_t state) {

@@ -32,6 +32,13 @@ class CQxeditApp : public fw::CWinApp {
   // Every open goes through here: a modified script that is asked for again
   // may be reloaded from its file, after the user agrees to lose the changes.
   fw::CDocument* OpenDocumentFile(const char* path) override;
+  std::string FileDialogHelpTopic(bool open) const override {
+    return open ? "Open Dialog Box (Editor)" : "Save As Dialog Box (Editor)";
+  }
+  // Reads the current document's file `path` again, even though it is the
+  // open one, without asking to save. When the file cannot be read the
+  // document keeps its text and its modified flag.
+  fw::CDocument* ReopenDocumentFile(const std::string& path);
   // The only place the run state changes: the view is read-only while a
   // script runs or is paused and editable again when it is idle.
   void SetRunState(uint32_t state);

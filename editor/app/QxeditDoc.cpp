@@ -7,6 +7,9 @@
 #include "editor/app/QxeditView.h"
 #include "editor/debug/EngineApi.h"
 #include "fw/App.h"
+#include "fw/FilePath.h"
+#include "fw/Ids.h"
+#include "fw/Seams.h"
 #include "fw/Strings.h"
 
 namespace s = qx::settings;
@@ -72,34 +75,54 @@ bool CQxeditDoc::OnNewDocument() {
 }
 
 bool CQxeditDoc::OnOpenDocument(const char* path) {
+  // A file that cannot be opened leaves the current script, its marks and
+  // its run bindings as they were.
+  if (!qx::CQxOleDocument::OnOpenDocument(path)) return false;
   QxeditApp().documentModule = 0;
-  bool ok = qx::CQxOleDocument::OnOpenDocument(path);
   if (auto* view = dynamic_cast<CQxeditView*>(GetView())) {
     view->Text().FinishLoad();
     view->tracedMarked = false;
     view->errorMarked = false;
   }
-  if (ok) {
-    untouchedNew = false;
-    BreakpointList::Instance().ShowBreakpoints(path);
-  }
-  return ok;
+  untouchedNew = false;
+  BreakpointList::Instance().ShowBreakpoints(path);
+  return true;
 }
 
 bool CQxeditDoc::OnSaveDocument(const char* path) {
   if (!qx::CQxOleDocument::OnSaveDocument(path)) return false;
   untouchedNew = false;
-  // A saved script-format document is compiled at once, without reporting.
-  if (scriptFormat()) Compile(false);
   return true;
 }
 
 bool CQxeditDoc::DoSave(const std::string& path, bool replace) {
-  // Save As: the breakpoints move with the script to its new name.
-  if (path.empty()) BreakpointList::Instance().RemoveFileBreakpoints(GetPathName());
+  const std::string oldPath = GetPathName();
   if (!qx::CQxOleDocument::DoSave(path, replace)) return false;
+  // Save As: the breakpoints move with the script to its new name; a
+  // cancelled or failed Save As keeps them under the old one.
+  if (replace && !fw::SameFilePath(GetPathName(), oldPath))
+    BreakpointList::Instance().RemoveFileBreakpoints(oldPath);
   BreakpointList::Instance().CollectBreakpoints();
+  // A saved script-format document is compiled at once, without reporting,
+  // under the name it was just saved to.
+  if (scriptFormat()) Compile(false, replace ? GetPathName() : path);
   return true;
+}
+
+bool CQxeditDoc::SaveModified() {
+  if (!IsModified()) return true;
+  // The question names the script's full path.
+  const std::string name = GetPathName().empty() ? GetTitle() : GetPathName();
+  std::string pattern = fw::LoadStr(AFX_IDP_ASK_TO_SAVE);
+  if (pattern.empty()) pattern = "Save changes to %1?";
+  switch (fw::MessageBoxText(fw::FormatMessageText(pattern, name), MB_YESNOCANCEL)) {
+    case IDCANCEL:
+      return false;
+    case IDYES:
+      return DoFileSave();
+    default:
+      return true;
+  }
 }
 
 std::string CQxeditDoc::OpenFilter(int* firstIndex) const {

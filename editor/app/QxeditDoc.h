@@ -12,8 +12,11 @@ class CQxeditDoc : public qx::CQxOleDocument {
   bool OnNewDocument() override;
   bool OnOpenDocument(const char* path) override;
   // Saves through the storage layer, then records the breakpoints under the
-  // (possibly new) path.
+  // (possibly new) path and compiles a script-format document under it.
   bool DoSave(const std::string& path, bool replace = true) override;
+  // "Save changes to %1?" with the document's full path ("Untitled" when it
+  // has none).
+  bool SaveModified() override;
   // Open: string 1042 with its second entry; Save As: string 1043 with its
   // first; the entry chosen in Save As decides script format or text only.
   std::string OpenFilter(int* firstIndex) const override;
@@ -38,6 +41,8 @@ class CQxeditDoc : public qx::CQxOleDocument {
   void CheckSyntax();
   // Compiles the saved script; with `report` an error is shown and marked.
   bool Compile(bool report);
+  // The same for the script file at `path` (the name a save just wrote).
+  bool Compile(bool report, const std::string& path);
   // mode 1 Start/Continue, 8 Step Into, 2 Step Over from Idle.
   void Run(int mode);
   void Stop();

@@ -123,11 +123,15 @@ void CQxeditDoc::CheckSyntax() {
 }
 
 bool CQxeditDoc::Compile(bool report) {
+  return Compile(report, GetPathName());
+}
+
+bool CQxeditDoc::Compile(bool report, const std::string& path) {
   ClearErrorState();
   int32_t flags = qx::kCompileSavedFile | (requireDim ? qx::kCompileRequireDim : 0) |
                   (requireSubDecl ? qx::kCompileRequireSubDecl : 0);
   HCURSOR old = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
-  int ok = qx::Eng().EngCompileFile(Handle(), GetPathName().c_str(), flags);
+  int ok = qx::Eng().EngCompileFile(Handle(), path.c_str(), flags);
   SetCursor(old);
   if (ok != 0) return true;
   std::string file;

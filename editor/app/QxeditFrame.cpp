@@ -393,16 +393,19 @@ void CQxeditFrame::OnFileChangedOutside() {
     MessageBeep(MB_ICONQUESTION);
     return;
   }
-  CQxeditDoc* doc = QxeditApp().currentDocument;
-  if (!doc) return;
+  // The notice was posted at activation; by now the script may have been
+  // edited, saved, run or replaced, so the conditions are checked again.
+  CQxeditApp& app = QxeditApp();
+  CQxeditDoc* doc = app.currentDocument;
+  if (!doc || doc->IsModified() || doc->untouchedNew || app.runState != RunStateIdle ||
+      !doc->FileTimeChanged())
+    return;
   m_reloadQuestionShown = true;
   int answer = fw::MessageBoxId(1089, MB_YESNO | MB_ICONQUESTION);
   m_reloadQuestionShown = false;
-  if (answer != IDYES) return;
-  const std::string path = doc->GetPathName();
-  doc->SetModifiedFlag(false);
-  QxeditApp().OnFileNew();
-  QxeditApp().OpenDocumentFile(path.c_str());
+  if (answer != IDYES || app.currentDocument != doc) return;
+  // Read again in place: a file that cannot be read now keeps the current text.
+  app.ReopenDocumentFile(doc->GetPathName());
 }
 
 void CQxeditFrame::OnDescribeScript(std::string* path, bool* modified) {

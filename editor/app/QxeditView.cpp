@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/helpword/HelpKeyword.h"
+#include "core/ledit/LineStore.h"
 #include "editor/app/EditorSettings.h"
 #include "editor/app/QxeditApp.h"
 #include "editor/app/QxeditDoc.h"
@@ -23,10 +24,34 @@ namespace s = qx::settings;
 void LeditTextView::ClearText() {
   if (m_view->m_hWnd) m_view->SendMessage(LEM_FILE, LEDIT_FILE_CLEAR, 0);
   qx::ClearTruncation();
+  m_splitter.Reset();
+  m_layout.Reset();
 }
 
 bool LeditTextView::AppendText(const char* data, size_t size) {
-  return m_view->m_hWnd && qx::InsertText(m_view->m_hWnd, data, size);
+  if (!m_view->m_hWnd) return false;
+  std::string text;
+  m_splitter.Feed(data, size, &text);
+  m_loading = true;
+  bool ok = text.empty() || qx::InsertText(m_view->m_hWnd, text.data(), text.size());
+  m_loading = false;
+  return ok;
+}
+
+void LeditTextView::EndText() {
+  m_splitter.Finish();
+  m_layout.Loaded(m_splitter.Breaks());
+}
+
+void LeditTextView::TextChanged() {
+  if (!m_loading) m_layout.Edited();
+}
+
+const char* LeditTextView::LineEnd(size_t line) const {
+  // The writer has asked for LineCount() (which flushes the edit buffer)
+  // first, so the store's own count is current.
+  qx::LineStore* store = qx::GetLeditStore(m_view->m_hWnd);
+  return qx::LineBreakBytes(m_layout.BreakAfter(line, store ? store->Count() : 0));
 }
 
 size_t LeditTextView::LineCount() const {
@@ -245,6 +270,7 @@ void CQxeditView::OnCaretLine() {
 
 bool CQxeditView::OnReflectedCommand(UINT code) {
   if (code == EN_CHANGE) {
+    m_text.TextChanged();
     if (auto* doc = dynamic_cast<CQxeditDoc*>(GetDocument())) {
       doc->SetModifiedFlag(true);
       doc->untouchedNew = false;

@@ -9,19 +9,29 @@
 
 class CQxeditView;
 
-// The document's access to the text in the control.
+// The document's access to the text in the control. The control holds
+// lines without their breaks; this adapter hands it each break of a loaded
+// block as one LF and keeps which bytes ended each line, so that saving an
+// unchanged script writes the bytes it was read from (core/storage/TextBlock.h).
 class LeditTextView : public qx::ScriptTextView {
  public:
   explicit LeditTextView(CQxeditView* view) : m_view(view) {}
   void ClearText() override;
   bool AppendText(const char* data, size_t size) override;
+  void EndText() override;
   size_t LineCount() const override;
   std::string LineText(size_t line) const override;
+  const char* LineEnd(size_t line) const override;
   // After a load: caret to the start, truncation reported once.
   void FinishLoad();
+  // The control reported a change of its text (not one made by a load).
+  void TextChanged();
 
  private:
   CQxeditView* m_view;
+  qx::TextBlockSplitter m_splitter;
+  qx::LineBreakLayout m_layout;
+  bool m_loading = false;  // the text being inserted comes from a load
 };
 
 class CQxeditView : public fw::CView {

@@ -7,6 +7,7 @@
 #include "editor/storage/SaveOptionsDialog.h"
 #include "editor/storage/SummaryInfoDialog.h"
 #include "fw/App.h"
+#include "fw/FilePath.h"
 #include "fw/Wnd.h"
 #include "fw/Seams.h"
 #include "fw/Strings.h"
@@ -17,42 +18,32 @@ namespace qx {
 // ---- BufferedScriptText ----
 
 void BufferedScriptText::ClearText() {
-  lines_.clear();
-  pendingCr_ = false;
-  open_ = false;
+  lines_.assign(1, std::string());
+  splitter_.Reset();
+  layout_.Reset();
 }
 
 bool BufferedScriptText::AppendText(const char* data, size_t size) {
-  size_t i = 0;
-  while (i < size) {
-    if (!open_) {
-      lines_.emplace_back();
-      open_ = true;
-    }
-    // Up to the next LF in one append.
-    const void* lf = std::memchr(data + i, '\n', size - i);
-    size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - data) : size;
-    if (end > i) {
-      lines_.back().append(data + i, end - i);
-      pendingCr_ = data[end - 1] == '\r';
-    }
-    i = end;
-    if (!lf) break;
-    ++i;  // the LF
-    if (pendingCr_) {
-      lines_.back().pop_back();  // CR LF ends the line (it may span two pieces)
-      open_ = false;
-    } else {
-      lines_.back().push_back('\n');  // a LF alone stays in the line
-    }
-    pendingCr_ = false;
+  std::string text;
+  splitter_.Feed(data, size, &text);
+  size_t start = 0;
+  for (size_t lf = text.find('\n'); lf != std::string::npos; lf = text.find('\n', start)) {
+    lines_.back().append(text, start, lf - start);
+    lines_.emplace_back();
+    start = lf + 1;
   }
+  lines_.back().append(text, start, std::string::npos);
   return true;
+}
+
+void BufferedScriptText::EndText() {
+  splitter_.Finish();
+  layout_.Loaded(splitter_.Breaks());
 }
 
 std::string BufferedScriptText::Block() const {
   std::string out;
-  for (const std::string& line : lines_) out += line + "\r\n";
+  for (size_t i = 0; i < lines_.size(); ++i) out += lines_[i] + LineEnd(i);
   return out;
 }
 
@@ -70,20 +61,17 @@ class WaitCursor {
   HCURSOR old_;
 };
 
-// The sink of an open: clearing the text also clears the document.
-class ClearingSink : public ScriptTextSink {
+// The sink of an open: the text block is gathered here and reaches the
+// document only once the whole file has been read, so a failed open leaves
+// the document as it was.
+class StagingSink : public ScriptTextSink {
  public:
-  ClearingSink(fw::CDocument* doc, ScriptTextSink* text) : doc_(doc), text_(text) {}
-  void ClearText() override {
-    doc_->DeleteContents();
-    text_->ClearText();
-    doc_->SetModifiedFlag(true);  // while loading
+  void ClearText() override { block.clear(); }
+  bool AppendText(const char* data, size_t size) override {
+    block.append(data, size);
+    return true;
   }
-  bool AppendText(const char* data, size_t size) override { return text_->AppendText(data, size); }
-
- private:
-  fw::CDocument* doc_;
-  ScriptTextSink* text_;
+  std::string block;
 };
 
 // The last-write time of a file in seconds since 1970; false when its status
@@ -178,14 +166,31 @@ bool CQxOleDocument::OnOpenDocument(const char* path) {
   options.askPassword = [this](const std::string& lastAuthor, std::string* typed) {
     return AskPassword(lastAuthor, typed);
   };
-  // The document is cleared only once the file is known to be readable, so a
-  // missing file leaves the current text as it was.
-  ClearingSink sink(this, Text());
-  StorageResult r = OpenScriptFile(path, &state_, &sink, options);
+  // The file is read aside: a missing, locked, damaged, refused or cancelled
+  // file leaves the document's text, state and modified flag as they were.
+  ScriptDocState read = state_;
+  StagingSink staged;
+  StorageResult r = OpenScriptFile(path, &read, &staged, options);
   if (!r.ok()) {
     ReportSaveLoadException(path, r, false, StorageMessage::FailedToOpen);
     return false;
   }
+  DeleteContents();
+  ScriptTextView* text = Text();
+  text->ClearText();
+  SetModifiedFlag(true);  // while loading
+  for (size_t at = 0; at < staged.block.size(); at += kTextPieceSize) {
+    size_t n =
+        staged.block.size() - at < kTextPieceSize ? staged.block.size() - at : kTextPieceSize;
+    if (!text->AppendText(staged.block.data() + at, n)) {
+      text->ClearText();
+      ReportSaveLoadException(path, StorageResult::Fail(StorageMessage::FailedToOpen), false,
+                              StorageMessage::FailedToOpen);
+      return false;
+    }
+  }
+  text->EndText();
+  state_ = std::move(read);
   SetModifiedFlag(false);
   ReadFileTime(path, &fileTime_);
   return true;
@@ -193,7 +198,7 @@ bool CQxOleDocument::OnOpenDocument(const char* path) {
 
 bool CQxOleDocument::OnSaveDocument(const char* pathText) {
   std::string path = pathText;
-  savingToSamePath_ = path == GetPathName();
+  savingToSamePath_ = fw::SameFilePath(path, GetPathName());
   SaveOptions options = MakeSaveOptions(path);
   StorageResult r;
   if (!state_.saveAsScript) {
@@ -232,6 +237,7 @@ bool CQxOleDocument::DoSave(const std::string& path, bool replace) {
     call.filterIndex = index;
     call.defaultExt = DefaultExtension();
     call.title = "Save As";
+    call.helpTopic = "Save As Dialog Box (Editor)";
     call.templateId = IDD_SAVEAS_OPTIONS;
     call.templateInstance = fw::ResourceInstance();
     call.onTemplateCommand = [this](HWND fileDialog, int id) {

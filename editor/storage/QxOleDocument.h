@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/storage/PropertySet.h"
+#include "core/storage/TextBlock.h"
 #include "editor/storage/ScriptFile.h"
 #include "fw/DocView.h"
 
@@ -20,23 +21,29 @@ namespace qx {
 
 class ScriptTextView : public ScriptTextSink, public ScriptTextSource {};
 
-// A text kept in memory as lines (split at CR LF); the document's text when
-// there is no view.
+// A text kept in memory as lines, split and ended as the script view does
+// (core/storage/TextBlock.h): each line keeps the break it was loaded with,
+// and a block that ends with a break has no extra empty line. The
+// document's text when there is no view.
 class BufferedScriptText : public ScriptTextView {
  public:
   void ClearText() override;
   bool AppendText(const char* data, size_t size) override;
+  void EndText() override;
   size_t LineCount() const override { return lines_.size(); }
   std::string LineText(size_t line) const override {
     return line < lines_.size() ? lines_[line] : std::string();
   }
-  // The whole text as it would be written (every line with CR LF).
+  const char* LineEnd(size_t line) const override {
+    return LineBreakBytes(layout_.BreakAfter(line, lines_.size()));
+  }
+  // The whole text as it would be written.
   std::string Block() const;
 
  private:
-  std::vector<std::string> lines_;
-  bool pendingCr_ = false;  // the last byte stored was a CR
-  bool open_ = false;       // the last line has not been ended by CR LF
+  std::vector<std::string> lines_{std::string()};  // never empty, as in the view
+  TextBlockSplitter splitter_;
+  LineBreakLayout layout_;
 };
 
 class CQxOleDocument : public fw::CDocument {

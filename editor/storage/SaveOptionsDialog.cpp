@@ -4,6 +4,7 @@
 
 #include "core/storage/Password.h"
 #include "core/storage/SaveProtection.h"
+#include "editor/storage/ScriptFile.h"
 #include "fw/Strings.h"
 #include "resources/saveoptions_ids.h"
 
@@ -49,14 +50,14 @@ void CSaveOptionsDialog::FocusPassword(bool selectAll) {
 
 void CSaveOptionsDialog::OnOK() {
   if (!UpdateData(true)) return;
-  if (ProtectionNeedsConfirmation(password, shown_)) {
+  if (ProtectionNeedsConfirmation(password, shown_, PlatformCaseFold())) {
     CConfirmPasswordDialog confirm(m_hWnd);
     if (confirm.DoModal() != IDOK) {
       SetItemText(IDC_PROTECTION_PASSWORD, std::string());
       FocusPassword(false);
       return;
     }
-    if (!PasswordsEqual(confirm.password, password)) {
+    if (!PasswordsEqual(confirm.password, password, PlatformCaseFold())) {
       fw::MessageBoxId(IDS_PASSWORD_CONFIRM_FAILED, MB_OK | MB_ICONEXCLAMATION);
       FocusPassword(true);
       return;

@@ -1,6 +1,8 @@
 #include "editor/storage/ScriptFile.h"
 
+#include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/storage/CompoundFileCheck.h"
@@ -122,6 +124,21 @@ int LocalScriptInfo::GetScriptInfo(const std::string& path, long* code) {
   return 1;  // locked or unreadable: the open reports the sharing or access error
 }
 
+const CaseFold& PlatformCaseFold() {
+  static const CaseFold fold = [] {
+    // One table per process: every byte of the code page upper-cased by the
+    // platform (CharUpperBuff follows the ANSI code page's letters).
+    auto table = std::make_shared<std::array<unsigned char, 256>>();
+    for (int c = 0; c < 256; ++c) {
+      char byte = static_cast<char>(c);
+      if (c != 0) CharUpperBuffA(&byte, 1);
+      (*table)[c] = static_cast<unsigned char>(byte);
+    }
+    return CaseFold([table](unsigned char c) { return (*table)[c]; });
+  }();
+  return fold;
+}
+
 uint64_t CurrentFiletime() {
   FILETIME ft;
   GetSystemTimeAsFileTime(&ft);
@@ -229,6 +246,7 @@ StorageResult ReadTextOnly(const std::string& path, ScriptTextSink* sink, uint64
     }
   }
   CloseHandle(file);
+  sink->EndText();
   return StorageResult::Success();
 }
 
@@ -259,9 +277,9 @@ StorageResult OpenScriptFile(const std::string& path, ScriptDocState* state, Scr
     }
   }
 
-  // A compound script file.
+  // A compound script file. The state changes only once the whole file has
+  // been read.
   sink->ClearText();
-  ResetSummaryInfo(&state->summaryInfo, options.defaultAuthor, options.appName);
   auto fail = [sink](StorageResult r) {
     sink->ClearText();
     return r;
@@ -292,7 +310,7 @@ StorageResult OpenScriptFile(const std::string& path, ScriptDocState* state, Scr
     std::string typed;
     if (!options.askPassword || !options.askPassword(lastAuthor, &typed))
       return fail(StorageResult::Quiet());
-    if (!PasswordMatches(set, typed))
+    if (!PasswordMatches(set, typed, PlatformCaseFold()))
       return fail(StorageResult::Fail(StorageMessage::IncorrectPassword));
   }
 
@@ -330,6 +348,7 @@ StorageResult OpenScriptFile(const std::string& path, ScriptDocState* state, Scr
     }
   }
 
+  sink->EndText();
   state->summaryInfo = std::move(set);
   state->formatVersion = version;
   state->isStorageFile = true;
@@ -411,8 +430,8 @@ HRESULT Inject(const SaveOptions& options, SavePoint point) {
   return options.fault ? options.fault(point) : S_OK;
 }
 
-// Writes every line with CR LF through `write` in pieces of about 1 MB (fewer,
-// larger writes let the compound file grow in fewer steps).
+// Writes every line with its line break through `write` in pieces of about
+// 1 MB (fewer, larger writes let the compound file grow in fewer steps).
 template <class Write>
 HRESULT WriteTextBlock(const ScriptTextSource& text, const SaveOptions& options, Write write) {
   std::string buffer;
@@ -420,8 +439,8 @@ HRESULT WriteTextBlock(const ScriptTextSource& text, const SaveOptions& options,
   size_t lines = text.LineCount();
   for (size_t i = 0; i < lines; ++i) {
     buffer += text.LineText(i);
-    buffer += "\r\n";
-    if (buffer.size() >= (1u << 20) || i + 1 == lines) {
+    buffer += text.LineEnd(i);
+    if (buffer.size() >= (1u << 20) || (i + 1 == lines && !buffer.empty())) {
       HRESULT hr = write(buffer.data(), buffer.size());
       if (FAILED(hr)) return hr;
       buffer.clear();

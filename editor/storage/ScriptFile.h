@@ -84,15 +84,23 @@ class ScriptTextSink {
   virtual ~ScriptTextSink() = default;
   virtual void ClearText() = 0;
   virtual bool AppendText(const char* data, size_t size) = 0;
+  // The whole block has been appended (it may have been empty).
+  virtual void EndText() {}
 };
 constexpr size_t kTextPieceSize = 4094;
 
-// Gives the lines of the text for a save; each is written with CR LF.
+// Gives the lines of the text for a save; each is followed by its line
+// break, CR LF unless the source keeps the breaks it was loaded with.
 class ScriptTextSource {
  public:
   virtual ~ScriptTextSource() = default;
   virtual size_t LineCount() const = 0;
   virtual std::string LineText(size_t line) const = 0;
+  // The bytes written after line `line` (of LineCount() lines).
+  virtual const char* LineEnd(size_t line) const {
+    (void)line;
+    return "\r\n";
+  }
 };
 
 // The engine's file test (EngGetScriptInfo): nonzero for a compound script
@@ -126,9 +134,9 @@ struct OpenOptions {
 };
 
 // The opening algorithm: recognises the form, reads the property set, checks
-// the password and the version and hands the text to `sink`. On success the
-// state describes the file; on failure the sink has been cleared (compound
-// file) and the state's flags are unchanged.
+// the password and the version and hands the text to `sink` (ended by
+// EndText). On success the state describes the file; on failure the sink has
+// been cleared (once the text had begun) and the state is unchanged.
 StorageResult OpenScriptFile(const std::string& path, ScriptDocState* state, ScriptTextSink* sink,
                              const OpenOptions& options);
 
@@ -163,6 +171,10 @@ StorageResult SaveScriptFile(const std::string& path, bool savingToSamePath, Scr
 // completely written. On success the state is set to text only.
 StorageResult SaveTextFile(const std::string& path, ScriptDocState* state,
                            const ScriptTextSource& text, const SaveOptions& options);
+
+// The platform's upper-case rule for the bytes of the ANSI code page in use
+// (the code page scripts are written in), for comparing passwords.
+const CaseFold& PlatformCaseFold();
 
 // The current time as a FILETIME value (0 when the clock fails).
 uint64_t CurrentFiletime();

@@ -87,3 +87,27 @@ TEST(PasswordsEqual, IgnoresCaseOnly) {
 }
 
 }  // namespace
+
+// The platform's case rule decides which bytes are letters of another case:
+// with a rule for a Latin code page, "\xE9" and "\xC9" (e with acute, small
+// and capital) match; without one only ASCII letters fold.
+TEST(PasswordsEqual, FollowsTheGivenCaseRule) {
+  qx::CaseFold latin = [](unsigned char c) -> unsigned char {
+    if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+    if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+    return c;
+  };
+  struct Case {
+    const char* a;
+    const char* b;
+    bool withRule, ascii;
+  } cases[] = {
+      {"caf\xE9", "CAF\xC9", true, false}, {"caf\xE9", "caf\xE9", true, true},
+      {"\xF7", "\xD7", false, false},  // division and multiplication signs are not letters
+      {"Abc", "aBC", true, true},          {"abc", "abd", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.withRule, qx::PasswordsEqual(c.a, c.b, latin)) << c.a << " / " << c.b;
+    EXPECT_EQ(c.ascii, qx::PasswordsEqual(c.a, c.b)) << c.a << " / " << c.b;
+  }
+}

@@ -126,7 +126,7 @@ TEST_F(EditorWithEngine, OpensTheQuotedScriptPathWithSpaces) {
               firstLine.assign(buffer, n > 0 ? static_cast<size_t>(n) : 0);
             }));
   EXPECT_EQ("Velmor Basic Editor - my script.txt", title);
-  EXPECT_EQ(4, lines) << "three lines and the empty one after the last CR LF";
+  EXPECT_EQ(3, lines) << "three lines: the last CR LF ends the last line, it adds none";
   EXPECT_EQ("Sub Main", firstLine);
   DeleteFileA(path.c_str());
   RemoveDirectoryA(dir.c_str());

@@ -156,7 +156,7 @@ struct OpenFailure {
 class DocumentOpenFailures : public DocumentTest,
                              public ::testing::WithParamInterface<OpenFailure> {};
 
-TEST_P(DocumentOpenFailures, ShowTheirMessageAndLeaveTheDocumentEmpty) {
+TEST_P(DocumentOpenFailures, ShowTheirMessageAndKeepTheDocument) {
   const OpenFailure& c = GetParam();
   std::string path = dir.Path("f.qxs");
   if (c.version) {
@@ -173,6 +173,8 @@ TEST_P(DocumentOpenFailures, ShowTheirMessageAndLeaveTheDocumentEmpty) {
   }
   TestDoc doc;
   SetText(doc, "old text\r\n");
+  doc.SetModifiedFlag(true);
+  const uint16_t versionBefore = doc.formatVersion();
   int prompts = 0;
   doc.password = [&](const std::string&, std::string* typed) {
     ++prompts;
@@ -188,12 +190,12 @@ TEST_P(DocumentOpenFailures, ShowTheirMessageAndLeaveTheDocumentEmpty) {
     ASSERT_EQ(1u, asked.size()) << c.what;
     EXPECT_NE(std::string::npos, asked[0].text.find(c.message)) << asked[0].text;
     EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONEXCLAMATION), asked[0].type);
-    if (c.version) {
-      EXPECT_EQ("", doc.OwnText().Block()) << "after a failed open the text is empty";
-    } else {
-      EXPECT_EQ("old text\r\n", doc.OwnText().Block()) << "a missing file changes nothing";
-      EXPECT_FALSE(doc.IsModified());
-    }
+  }
+  if (!ok) {
+    // A failed open (a cancelled password too) changes nothing of the document.
+    EXPECT_EQ("old text\r\n", doc.OwnText().Block()) << c.what;
+    EXPECT_TRUE(doc.IsModified()) << c.what;
+    EXPECT_EQ(versionBefore, doc.formatVersion()) << c.what;
   }
   EXPECT_EQ(c.protectedFile ? 1 : 0, prompts) << c.what;
   if (ok) EXPECT_EQ("A\r\n", doc.OwnText().Block());
@@ -244,23 +246,33 @@ TEST_F(DocumentTest, PasswordDialogShowsTheAuthorAndReadsTheField) {
     EXPECT_EQ(c.messages, asked.size()) << c.typed;
     if (c.messages)
       EXPECT_EQ(qx::FormatStorageMessage(qx::StorageMessage::IncorrectPassword, ""), asked[0].text);
-    EXPECT_EQ(c.opens ? "secret text\r\n" : "", reader.OwnText().Block());
+    if (c.opens) {
+      EXPECT_EQ("secret text\r\n", reader.OwnText().Block());
+    } else {  // the new document's one empty line
+      EXPECT_EQ(1u, reader.OwnText().LineCount()) << c.typed;
+      EXPECT_EQ("", reader.OwnText().LineText(0)) << c.typed;
+    }
   }
 }
 
-TEST(BufferedScriptText, SplitsAtCrLfAcrossPieces) {
+// The document's own text splits as the view does: every break (CR LF, even
+// across pieces, LF or a lone CR) ends a line, the final break makes no extra
+// line, and the block comes back byte for byte.
+TEST(BufferedScriptText, SplitsAtEveryBreakAndKeepsTheBytes) {
   qx::BufferedScriptText text;
+  text.ClearText();
   const char* pieces[] = {"ab\r", "\ncd\r", "x\r\n", "", "\r\n", "e\nf\r", "\r", "\n"};
-  for (const char* p : pieces) text.AppendText(p, strlen(p));
-  ASSERT_EQ(4u, text.LineCount());
-  EXPECT_EQ("ab", text.LineText(0));
-  EXPECT_EQ("cd\rx", text.LineText(1)) << "a CR alone stays in the line";
-  EXPECT_EQ("", text.LineText(2));
-  EXPECT_EQ("e\nf\r", text.LineText(3)) << "a LF alone stays in the line";
-  EXPECT_EQ("ab\r\ncd\rx\r\n\r\ne\nf\r\r\n", text.Block());
-  text.AppendText("tail", 4);
-  EXPECT_EQ(5u, text.LineCount());
-  EXPECT_EQ("tail", text.LineText(4));
+  std::string block;
+  for (const char* p : pieces) {
+    text.AppendText(p, strlen(p));
+    block += p;
+  }
+  text.EndText();
+  // "f" ends with a lone CR, the empty line after it with the final CR LF.
+  ASSERT_EQ(7u, text.LineCount());
+  const char* lines[] = {"ab", "cd", "x", "", "e", "f", ""};
+  for (size_t i = 0; i < 7; ++i) EXPECT_EQ(lines[i], text.LineText(i)) << i;
+  EXPECT_EQ(block, text.Block());
 }
 
 }  // namespace
