@@ -210,6 +210,7 @@ TEST_F(EditorModules, RunTimeErrorInAnIncludedModuleOpensItAtTheErrorLine) {
   RunOn(main, [&](HWND frame) {
     PostMessageA(frame, WM_COMMAND, ID_DEBUG_START, 0);
     ended = wintest::WaitFor([&] { return Mark(frame, 3) == 3; }, 15000);
+    Sleep(500);  // the mark stays while the caret stays
     firstLine = Line(frame, 0);
     errorMark = Mark(frame, 3);
     caret = CaretLine(frame);
@@ -242,16 +243,25 @@ TEST_F(EditorModules, CheckSyntaxFindsIncludesBesideTheScript) {
   EXPECT_NE(std::string::npos, UiLog().find("The syntax check is complete.")) << UiLog();
   DeleteFileA(ui_->c_str());
   std::string firstLine;
-  int errorMark = -1, caret = -1;
+  int errorMark = -1, caret = -1, markAfterMove = -1;
   RunOn(bad, [&](HWND frame) {
     SendMessageA(frame, WM_COMMAND, ID_DEBUG_CHECKSYNTAX, 0);
+    // What the editor still has to handle (the loaded text's caret report)
+    // leaves the mark alone.
+    Sleep(500);
     firstLine = Line(frame, 0);
     errorMark = Mark(frame, 2);
     caret = CaretLine(frame);
+    // The caret leaving the line takes the mark away.
+    LeditRange top{0, 0, 0, 0};
+    SendMessageA(View(frame), LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&top));
+    wintest::WaitFor([&] { return Mark(frame, 2) == 0; }, 3000);
+    markAfterMove = Mark(frame, 2);
   });
   EXPECT_EQ("' badinc.qxs", firstLine) << "the included file with the error is opened";
   EXPECT_EQ(3, errorMark);
   EXPECT_EQ(2, caret);
+  EXPECT_EQ(0, markAfterMove);
   EXPECT_EQ(std::string::npos, UiLog().find("complete")) << UiLog();
 }
 
