@@ -191,6 +191,44 @@ TEST_F(EditorModules, BreakpointsOfAnotherScriptDoNotCostTheRunItsOwn) {
   EXPECT_EQ(std::string::npos, log.find("is invalid")) << log;
 }
 
+TEST_F(EditorModules, ARefusedBreakpointIsReportedAndEndsTheWalk) {
+  // Handed over from the front of the list: the highest line first. The
+  // second one stands on a declaration, which the engine refuses.
+  const std::string script = Script("walk.qxs",
+                                    "Sub Main\r\n"
+                                    "\tDim n As Integer\r\n"
+                                    "\tn = 1\r\n"
+                                    "\tDim m As Integer\r\n"
+                                    "\tm = 2\r\n"
+                                    "\tn = n + m\r\n"
+                                    "\tPrint \"walk done\"\r\n"
+                                    "End Sub\r\n");
+  int pausedAt = -1, refusedMark = -1, laterMark = -1, laterMarkAfter = -1;
+  bool ended = false;
+  RunOn(script, [&](HWND frame) {
+    ToggleAt(frame, 2);
+    ToggleAt(frame, 3);
+    ToggleAt(frame, 5);
+    PostMessageA(frame, WM_COMMAND, ID_DEBUG_START, 0);
+    wintest::WaitFor([&] { return Mark(frame, 5) == 2 || Mark(frame, 2) == 2; }, 10000);
+    pausedAt = Mark(frame, 5) == 2 ? 5 : Mark(frame, 2) == 2 ? 2 : -1;
+    refusedMark = Mark(frame, 3);
+    laterMark = Mark(frame, 2);
+    PostMessageA(frame, WM_COMMAND, ID_DEBUG_START, 0);
+    ended = WaitEnd(frame, "walk done");
+    laterMarkAfter = Mark(frame, 2);
+  });
+  EXPECT_EQ(5, pausedAt) << "the first breakpoint was set";
+  EXPECT_EQ(0, refusedMark) << "the refused breakpoint is gone";
+  EXPECT_EQ(4, laterMark) << "the one behind it stays listed";
+  EXPECT_TRUE(ended) << "it was not given to the engine: the run did not stop there";
+  EXPECT_EQ(4, laterMarkAfter);
+  const std::string log = UiLog();
+  EXPECT_NE(std::string::npos, log.find("Breakpoint at line 4 in file " + script + " is invalid"))
+      << log;
+  EXPECT_EQ(std::string::npos, log.find("Breakpoint at line 3 ")) << log;
+}
+
 TEST_F(EditorModules, RunTimeErrorInAnIncludedModuleOpensItAtTheErrorLine) {
   const std::string library = Script("divlib.qxs",
                                      "' divlib.qxs\r\n"
