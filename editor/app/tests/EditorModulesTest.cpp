@@ -263,6 +263,52 @@ TEST_F(EditorModules, RunTimeErrorInAnIncludedModuleOpensItAtTheErrorLine) {
   (void)library;
 }
 
+TEST_F(EditorModules, SteppingIntoAndOutOfAnIncludedModuleShowsEachSource) {
+  Script("steplib.qxs",
+         "' steplib.qxs\r\n"
+         "Function Twice(ByVal x As Integer) As Integer\r\n"
+         "\tTwice = x * 2\r\n"
+         "End Function\r\n");
+  const std::string main = Script("stepmain.qxs",
+                                  "'$Include \"steplib.qxs\"\r\n"
+                                  "Declare Function Twice(ByVal x As Integer) As Integer\r\n"
+                                  "Sub Main\r\n"
+                                  "\tDim r As Integer\r\n"
+                                  "\tr = Twice(4)\r\n"
+                                  "\tPrint \"step done\"\r\n"
+                                  "End Sub\r\n");
+  auto tracedLine = [](HWND frame) {
+    for (int line = 0; line < 8; ++line)
+      if (Mark(frame, line) == 2) return line;
+    return -1;
+  };
+  std::string inLibrary, backInMain;
+  int libraryLine = -1, mainLine = -1;
+  bool ended = false;
+  RunOn(main, [&](HWND frame) {
+    ToggleAt(frame, 4);
+    PostMessageA(frame, WM_COMMAND, ID_DEBUG_START, 0);
+    if (!wintest::WaitFor([&] { return tracedLine(frame) == 4; }, 10000)) return;
+    PostMessageA(frame, WM_COMMAND, ID_DEBUG_STEPINTO, 0);
+    wintest::WaitFor([&] { return Line(frame, 0) == "' steplib.qxs" && tracedLine(frame) >= 0; },
+                     10000);
+    inLibrary = Line(frame, 0);
+    libraryLine = tracedLine(frame);
+    PostMessageA(frame, WM_COMMAND, ID_DEBUG_STEPOUT, 0);
+    wintest::WaitFor([&] { return Line(frame, 0) != "' steplib.qxs" && tracedLine(frame) >= 0; },
+                     10000);
+    backInMain = Line(frame, 0);
+    mainLine = tracedLine(frame);
+    PostMessageA(frame, WM_COMMAND, ID_DEBUG_START, 0);
+    ended = WaitEnd(frame, "step done");
+  });
+  EXPECT_EQ("' steplib.qxs", inLibrary) << "Step Into opens the included module";
+  EXPECT_EQ(2, libraryLine) << "at the first line of the function";
+  EXPECT_EQ("'$Include \"steplib.qxs\"", backInMain) << "Step Out opens the script again";
+  EXPECT_EQ(5, mainLine) << "at the line after the call";
+  EXPECT_TRUE(ended);
+}
+
 TEST_F(EditorModules, CheckSyntaxFindsIncludesBesideTheScript) {
   // The editor's current directory is not the scripts' folder.
   Script("goodinc.qxs", "Sub Helper\r\n\tPrint \"helped\"\r\nEnd Sub\r\n");
