@@ -1,7 +1,7 @@
 // Debugging scripts that include other scripts, with the editor library and
-// the stand-in engine as a host loads them: breakpoints of several scripts,
-// a run-time error and a syntax error inside an included module, and Print
-// output under the debugger.
+// the stand-in engine as a host loads them: breakpoints of several scripts
+// and a refused one, a run-time error and a syntax error inside an included
+// module, stepping into and out of it, and Print output under the debugger.
 #include <windows.h>
 #include <commctrl.h>
 
