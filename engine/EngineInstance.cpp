@@ -140,17 +140,42 @@ bool Instance::FindModuleByPath(const std::string& path, uint32_t* id) const {
 
 bool Instance::FindModuleByName(const std::string& name, uint32_t* id) const {
   std::lock_guard<std::mutex> lock(mutex_);
-  for (const ModuleInfo& module : modules_) {
-    if (EqualNoCase(module.name, name)) {
-      if (id != nullptr) *id = module.id;
-      return true;
+  for (const std::vector<ModuleInfo>* table : {&modules_, &inert_}) {
+    for (const ModuleInfo& module : *table) {
+      if (EqualNoCase(module.name, name)) {
+        if (id != nullptr) *id = module.id;
+        return true;
+      }
     }
   }
   return false;
 }
 
+uint32_t Instance::InertModule(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (const ModuleInfo& module : inert_) {
+    if (EqualNoCase(module.path, path)) return module.id;
+  }
+  ModuleInfo info;
+  info.id = kFirstInertModule + static_cast<uint32_t>(inert_.size());
+  info.name = ModuleNameOfPath(path);
+  info.path = path;
+  inert_.push_back(info);
+  return info.id;
+}
+
+void Instance::ClearInertModules() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  inert_.clear();
+}
+
 bool Instance::ModuleName(uint32_t id, std::string* name) const {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (IsInertModule(id)) {
+    if (id - kFirstInertModule >= inert_.size()) return false;
+    *name = inert_[id - kFirstInertModule].name;
+    return true;
+  }
   if (id == 0 || id > modules_.size()) return false;
   *name = modules_[id - 1].name;
   return true;
@@ -184,19 +209,29 @@ int32_t Instance::SetSlot(int32_t slot, const EngBreakpointSlot& record, bool cl
   const size_t index = static_cast<size_t>(slot - 1);
   if (clear) {
     if (index >= slots_.size()) return 1;
-    if (slotObserver_ && slots_[index].moduleId != 0) slotObserver_(slots_[index], true);
+    if (slotObserver_ && slots_[index].moduleId != 0 && !IsInertModule(slots_[index].moduleId)) {
+      slotObserver_(slots_[index], true);
+    }
     slots_[index] = EngBreakpointSlot{0, 0};
     // Free slots at the end are dropped, so the table ends at its last use.
     while (!slots_.empty() && slots_.back().moduleId == 0) slots_.pop_back();
     return 0;
   }
   if (record.moduleId == 0 || record.line == 0) return 1;
-  if (record.moduleId > modules_.size()) return 1;  // no such module
+  const bool inert = IsInertModule(record.moduleId);
+  if (inert ? record.moduleId - kFirstInertModule >= inert_.size()
+            : record.moduleId > modules_.size()) {
+    return 1;  // no such module
+  }
   if (index > slots_.size() || index >= static_cast<size_t>(kMaxBreakpointSlots)) return 1;
-  if (lineValidator_ && !lineValidator_(record.moduleId, record.line)) return 1;
+  // An inert breakpoint is only kept: no line of the program stands there.
+  if (!inert && lineValidator_ && !lineValidator_(record.moduleId, record.line)) return 1;
   if (slotObserver_) {
-    if (index < slots_.size() && slots_[index].moduleId != 0) slotObserver_(slots_[index], true);
-    if (!slotObserver_(record, false)) return 1;
+    if (index < slots_.size() && slots_[index].moduleId != 0 &&
+        !IsInertModule(slots_[index].moduleId)) {
+      slotObserver_(slots_[index], true);
+    }
+    if (!inert && !slotObserver_(record, false)) return 1;
   }
   if (index < slots_.size()) {
     slots_[index] = record;

@@ -21,6 +21,9 @@ using qx::EngErrorInfo;
 
 // Largest number of breakpoint slots an instance keeps.
 constexpr int kMaxBreakpointSlots = 256;
+// Module ids of sources that are not part of the running program start here,
+// far above the ids of a program's modules (at most a few dozen).
+constexpr uint32_t kFirstInertModule = 0x10000;
 
 struct ModuleInfo {
   uint32_t id = 0;   // counted from 1
@@ -85,6 +88,13 @@ class Instance {
   // table order).
   void SetModules(const std::vector<ModuleInfo>& modules);
   bool FindModuleByPath(const std::string& path, uint32_t* id) const;
+  // A source file that is no module of the program (a script the editor has
+  // open besides the one that runs) gets an inert module id: a breakpoint in
+  // it is kept in its slot and never reached. The same path keeps its id
+  // until the next run starts.
+  uint32_t InertModule(const std::string& path);
+  static bool IsInertModule(uint32_t id) { return id >= kFirstInertModule; }
+  void ClearInertModules();
   bool FindModuleByName(const std::string& name, uint32_t* id) const;
   bool ModuleName(uint32_t id, std::string* name) const;
   bool ModulePath(const std::string& name, std::string* path) const;
@@ -134,6 +144,7 @@ class Instance {
   bool hasError_ = false;
   EngErrorInfo error_;
   std::vector<ModuleInfo> modules_;
+  std::vector<ModuleInfo> inert_;         // ids from kFirstInertModule
   std::vector<EngBreakpointSlot> slots_;  // moduleId 0 = free
   std::function<bool(uint32_t, uint16_t)> lineValidator_;
   std::function<bool(const EngBreakpointSlot&, bool)> slotObserver_;

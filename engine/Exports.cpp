@@ -162,7 +162,9 @@ int __cdecl EngDebugCommand(int32_t h, int32_t command, int32_t zero, EngContext
       trace.Str(file);
       uint32_t id = 0;
       if (instance != nullptr && FindInstanceByContext(ctx) == instance && file != nullptr &&
-          instance->FindModuleByPath(file, &id)) {
+          file[0] != '\0') {
+        // A source the program does not run is accepted as inert.
+        if (!instance->FindModuleByPath(file, &id)) id = instance->InertModule(file);
         if (moduleId != nullptr) *moduleId = id;
         result = 0;
       }

@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -147,6 +148,25 @@ std::string UpperPath(std::string path) {
 
 class RunSession;
 
+// The name of a variable as its record carries it: at most 47 characters. A
+// longer name is cut; when the cut name is already given in the same scope,
+// its end is replaced by "~2", "~3", ... (no name of the language holds a
+// "~"), so that the variables window never takes two variables for one. The
+// numbering follows the engine's fixed order of variables, so it is the same
+// at every fetch.
+std::string RecordName(const std::string& full, uint16_t scope,
+                       std::set<std::pair<uint16_t, std::string>>* used) {
+  constexpr size_t kMax = sizeof(qx::EngVariableRecord::name) - 1;
+  if (full.size() <= kMax) return full;
+  std::string name = full.substr(0, kMax);
+  for (int k = 2; used->count({scope, name}) != 0; ++k) {
+    const std::string tail = "~" + std::to_string(k);
+    name = full.substr(0, kMax - tail.size()) + tail;
+  }
+  used->insert({scope, name});
+  return name;
+}
+
 struct SessionRegistry {
   std::mutex mutex;
   std::set<RunSession*> sessions;
@@ -176,6 +196,7 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
     for (int slot = static_cast<int>(instance.Slots().size()); slot >= 1; --slot) {
       instance.SetSlot(slot, qx::EngBreakpointSlot{0, 0}, true);
     }
+    instance.ClearInertModules();
     if (!Build(instance)) return false;
     ApplyProgram(instance, program_);
     ObserveSlots(instance);
@@ -310,7 +331,9 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
     position->line = static_cast<uint16_t>(where_.line);
     position->procedureMarkA = static_cast<uint16_t>(where_.depth);
     position->procedureMarkB = static_cast<uint16_t>(where_.frameSerial & 0xFFFF);
-    position->rebuild = where_.moduleChanged ? 1 : 0;
+    // The call serial has more bits than the 16 the editor compares: a pause
+    // in another call than the last one asks for a full rebuild itself.
+    position->rebuild = where_.moduleChanged || where_.procedureChanged ? 1 : 0;
     return 0;
   }
   bool Variables(uint32_t moduleId, uint32_t mask, std::vector<qx::EngVariableRecord>* out) {
@@ -318,12 +341,16 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
     if (!paused_) return false;
     const std::vector<in::VariableInfo> variables =
         interp_->Variables(static_cast<uint16_t>(mask), static_cast<int>(moduleId));
+    // Names given, per scope: first every name that fits as it is.
+    std::set<std::pair<uint16_t, std::string>> used;
+    for (const in::VariableInfo& v : variables) {
+      if (v.name.size() < sizeof(qx::EngVariableRecord::name)) used.insert({v.scope, v.name});
+    }
     for (const in::VariableInfo& v : variables) {
       qx::EngVariableRecord record;
       memset(&record, 0, sizeof record);
-      const size_t n =
-          v.name.size() < sizeof record.name - 1 ? v.name.size() : sizeof record.name - 1;
-      memcpy(record.name, v.name.data(), n);
+      const std::string name = RecordName(v.name, v.scope, &used);
+      memcpy(record.name, name.data(), name.size());
       record.type = v.typeCode();
       record.scope = v.scope;
       record.tag = 0;
@@ -406,7 +433,7 @@ class RunSession : public RunBody, public in::Host, public in::DebugHook {
     ApplyProgram(instance, program_);
     const std::vector<qx::EngBreakpointSlot> slots = instance.Slots();
     for (size_t i = 0; i < slots.size(); ++i) {
-      if (slots[i].moduleId == 0) continue;
+      if (slots[i].moduleId == 0 || Instance::IsInertModule(slots[i].moduleId)) continue;
       if (!interp_->SetBreakpoint(static_cast<int>(slots[i].moduleId), slots[i].line)) {
         instance.SetSlot(static_cast<int32_t>(i + 1), qx::EngBreakpointSlot{0, 0}, true);
       }

@@ -620,7 +620,8 @@ class Runner {
     lastSerial_ = f.serial;
     lastModule_ = moduleId;
     in_.position_ = p;
-    FlushPrint();
+    // A line that a trailing ";" or "," keeps open stays open across the
+    // pause: the output is the same as in a run without the debugger.
     in_.paused_.store(true);
     ResumeAction action = debug_->OnPause(p);
     in_.paused_.store(false);

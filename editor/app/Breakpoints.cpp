@@ -101,12 +101,21 @@ void BreakpointList::RemoveFileBreakpoints(const std::string& file) {
 }
 
 int BreakpointList::SendBreakpoint(const std::string& file, uint32_t line) {
+  bool unknownSource = false;
+  return SendBreakpoint(file, line, &unknownSource);
+}
+
+int BreakpointList::SendBreakpoint(const std::string& file, uint32_t line, bool* unknownSource) {
+  *unknownSource = false;
   qx::EngContext ctx = Context();
   if (file.empty() || !ctx) return 0;
   uint32_t module = 0;
   int r = qx::Eng().EngDebugCommand(Handle(), qx::kDebugFindSourceModule, 0, ctx, file.c_str(),
                                     &module);
-  if (r != 0) return r;
+  if (r != 0) {
+    *unknownSource = true;
+    return r;
+  }
   int32_t freeSlot = 0;
   for (int32_t n = 1; n < 100000; ++n) {
     qx::EngBreakpointSlot slot{};
@@ -157,7 +166,12 @@ int BreakpointList::ReportRefusedBreakpoint(const BreakpointRecord& record) {
 void BreakpointList::SendAllBreakpoints() {
   if (!Context()) return;
   for (size_t i = 0; i < m_records.size(); ++i) {
-    if (SendBreakpoint(m_records[i].fileName, m_records[i].line) != 0) {
+    bool unknownSource = false;
+    if (SendBreakpoint(m_records[i].fileName, m_records[i].line, &unknownSource) != 0) {
+      // A source that is no part of this run (another script the user had
+      // open) cannot hold a breakpoint now: the record stays for a later run
+      // of that script, and the walk goes on. Only a refused line is reported.
+      if (unknownSource) continue;
       BreakpointRecord refused = m_records[i];
       m_records.erase(m_records.begin() + static_cast<long>(i));
       if (ReportRefusedBreakpoint(refused) != 0) break;

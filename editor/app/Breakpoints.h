@@ -26,7 +26,8 @@ class BreakpointList {
   bool RemoveBreakpoint(const std::string& file, uint32_t line);
   void RemoveFileBreakpoints(const std::string& file);
   // Gives every record to the engine; a refused one is reported and dropped,
-  // and the walk ends there.
+  // and the walk ends there. A record whose source the engine does not know
+  // is kept and passed over.
   void SendAllBreakpoints();
   void ClearAllBreakpoints();
   // Writes one breakpoint into a free engine slot; 0 = set (or nothing to do).
@@ -43,6 +44,8 @@ class BreakpointList {
 
  private:
   int ReportRefusedBreakpoint(const BreakpointRecord& record);
+  // SendBreakpoint; *unknownSource tells that the engine knows no module of `file`.
+  int SendBreakpoint(const std::string& file, uint32_t line, bool* unknownSource);
   void Unlink(const std::string& file, uint32_t line);
   std::vector<BreakpointRecord> m_records;  // front = newest
 };

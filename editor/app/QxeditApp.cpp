@@ -89,6 +89,7 @@ bool CQxeditApp::InitEditor(const char* commandLine) {
   engineHandle = parsed.engineHandle;
   g_engineHandle = engineHandle;
   qx::SetVariablesEngineHandle(static_cast<int32_t>(engineHandle));
+  qx::SetVariablesNewShell(newShell != 0);
   startFile = parsed.startFile;
 
   // 3. Without an engine the editor cannot do anything.

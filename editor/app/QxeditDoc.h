@@ -52,6 +52,9 @@ class CQxeditDoc : public qx::CQxOleDocument {
   void ReportError(bool nameIsPath, const std::string& name);
   // Fills the error fields from the engine's record; false when there is none.
   bool FetchLastError(std::string* fileName, bool* inCheckedText);
+  // Opens the source of another module in which an error lies (looked up on
+  // the search path), keeping the error fields; true when it is now open.
+  bool OpenErrorSource(const std::string& path);
 
  protected:
   bool OnSaveDocument(const char* path) override;

@@ -19,6 +19,13 @@ int32_t Handle() {
 uint32_t State() {
   return QxeditApp().runState;
 }
+// The folder of a path (without its last separator); empty when it has none.
+std::string DirectoryOf(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  if (slash == std::string::npos) return std::string();
+  // "C:\x.qxs" keeps its root separator.
+  return path.substr(0, slash == 2 && path[1] == ':' ? 3 : slash);
+}
 bool Stepping(uint32_t s) {
   return s == RunStateSteppingInto || s == RunStateSteppingOver || s == RunStateSteppingOut;
 }
@@ -110,8 +117,18 @@ void CQxeditDoc::CheckSyntax() {
   int32_t flags = qx::kCompileMemoryText | (requireDim ? qx::kCompileRequireDim : 0) |
                   (requireSubDecl ? qx::kCompileRequireSubDecl : 0);
   HCURSOR old = SetCursor(LoadCursorA(nullptr, IDC_WAIT));
+  // The engine finds '$Include files of text in memory from the current
+  // directory; a run finds them beside the script. The check looks where the
+  // run will: from the script's own folder.
+  char previous[MAX_PATH] = {};
+  DWORD kept = GetCurrentDirectoryA(sizeof previous, previous);
+  bool moved = false;
+  const std::string folder = DirectoryOf(GetPathName());
+  if (!folder.empty() && kept > 0 && kept < sizeof previous)
+    moved = SetCurrentDirectoryA(folder.c_str()) != FALSE;
   int ok =
       qx::Eng().EngCheckSyntax(Handle(), block.c_str(), static_cast<int32_t>(block.size()), flags);
+  if (moved) SetCurrentDirectoryA(previous);
   SetCursor(old);
   if (ok != 0) {
     fw::MessageBoxText("The syntax check is complete.", MB_OK | MB_ICONINFORMATION);
@@ -210,6 +227,9 @@ void CQxeditDoc::ReportError(bool nameIsPath, const std::string& name) {
       if (qx::Eng().EngModuleToPath(Handle(), name.c_str(), buffer)) path = buffer;
     }
     here = lstrcmpiA(path.c_str(), GetPathName().c_str()) == 0;
+    // An error in another module (an included file) opens that module's
+    // source, found on the search path, so that its line can be marked.
+    if (!here) here = OpenErrorSource(path);
   }
   CQxeditView* view = View();
   if (here) {
@@ -221,4 +241,20 @@ void CQxeditDoc::ReportError(bool nameIsPath, const std::string& name) {
   fw::MessageBoxText(message, MB_OK | MB_ICONEXCLAMATION);
   if (here && view) view->clearErrorOnMove = true;
   qx::Eng().EngClearError(Handle());
+}
+
+bool CQxeditDoc::OpenErrorSource(const std::string& path) {
+  if (path.empty()) return false;
+  char found[MAX_PATH];
+  DWORD len = SearchPathA(nullptr, path.c_str(), nullptr, sizeof found, found, nullptr);
+  if (len == 0 || len >= sizeof found) return false;
+  // Opening reuses this document and clears its error fields: keep them.
+  const uint16_t line = errorLine;
+  const int32_t number = errorNumber;
+  const std::string text = errorText;
+  if (QxeditApp().OpenDocumentFile(found) == nullptr) return false;
+  errorLine = line;
+  errorNumber = number;
+  errorText = text;
+  return lstrcmpiA(found, GetPathName().c_str()) == 0;
 }

@@ -56,13 +56,17 @@ HWND HostWindow() {
 }  // namespace
 
 CQxeditFrame::CQxeditFrame() {
-  // The run-state pane: " ", "Running" (also while stepping) or "Paused".
-  m_commands.OnUpdate(ID_INDICATOR_RUN, [](fw::CCmdUI& ui) {
+  // The run-state pane: " ", "Running" (also while stepping) or "Paused",
+  // written only when the state differs from the one it shows.
+  m_commands.OnUpdate(ID_INDICATOR_RUN, [this](fw::CCmdUI& ui) {
     uint32_t state = QxeditApp().runState;
+    if (m_shownRunStateValid && state == m_shownRunState) return;
     UINT id = state == RunStateIdle     ? IDS_STATE_IDLE
               : state == RunStatePaused ? IDS_STATE_PAUSED
                                         : IDS_STATE_RUNNING;
     ui.SetText(fw::LoadStr(id).c_str());
+    m_shownRunState = state;
+    m_shownRunStateValid = true;
   });
   m_commands.On(
       ID_VIEW_TOOLBAR, [this] { ShowControlBar(&m_toolBar, !m_toolBar.IsVisible()); },

@@ -52,5 +52,7 @@ class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler
   fw::CStatusBar m_statusBarPanes;
   HFONT m_statusFont = nullptr;
   bool m_reloadQuestionShown = false;     // the reload question is on screen
+  uint32_t m_shownRunState = 0;           // the run state the status pane shows
+  bool m_shownRunStateValid = false;      // ... once it has been written
   std::set<std::string> m_failedSources;  // module sources that could not be opened this run
 };

@@ -255,9 +255,14 @@ bool CQxeditView::GetTextBlock(std::string* block) const {
 }
 
 void CQxeditView::OnCaretLine() {
-  if (errorMarked && clearErrorOnMove) ClearErrorLine();
   LeditRange r{};
   SendMessage(LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&r));
+  // Only a caret that left the error line takes the mark away: the control
+  // also reports the caret line when nothing moved (a posted report after the
+  // text was loaded, or the move onto the error line itself).
+  if (errorMarked && clearErrorOnMove &&
+      (r.startLine != errorMarkLine || r.endLine != errorMarkLine))
+    ClearErrorLine();
   if (r.endLine == m_shownEndLine && r.startLine == m_shownStartLine) return;
   m_shownStartLine = r.startLine;
   m_shownEndLine = r.endLine;

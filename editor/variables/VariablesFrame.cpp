@@ -36,6 +36,10 @@ struct FrameState {
   int margin = 0;
   int scopeWidth = 0;
   POINT minTrack{0, 0};
+  // Old shell: the height of the caption the frame draws itself at the top
+  // of its client area (0 with a system caption), and its text.
+  int captionHeight = 0;
+  std::string caption;
   std::string scopeTitle;
   std::string variableTitle;
 };
@@ -80,6 +84,10 @@ bool OnCreate(HWND hwnd, const CREATESTRUCTA& cs) {
   SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state));
   state->font = CreateListFont(0);
   state->boldFont = CreateListFont(FW_BOLD);
+  if (!Vars().newShell) {
+    state->captionHeight = GetSystemMetrics(SM_CYSMCAPTION);
+    state->caption = LoadCut(IDS_VARIABLES_TITLE, 25);
+  }
   state->scopeTitle = LoadCut(IDS_COLUMN_SCOPE, 15);
   state->variableTitle = LoadCut(IDS_COLUMN_VARIABLE, 15);
 
@@ -106,7 +114,8 @@ bool OnCreate(HWND hwnd, const CREATESTRUCTA& cs) {
 
   // Wide enough for both titles, high enough for four rows.
   RECT client{0, 0, state->margin + state->scopeWidth + variableWidth + 3 * state->margin,
-              kTopMargin + state->rowHeight + 4 * state->rowHeight + state->margin + 2};
+              state->captionHeight + kTopMargin + state->rowHeight + 4 * state->rowHeight +
+                  state->margin + 2};
   AdjustWindowRectEx(&client, static_cast<DWORD>(GetWindowLongA(hwnd, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongA(hwnd, GWL_EXSTYLE)));
   state->minTrack = POINT{client.right - client.left, client.bottom - client.top};
@@ -116,23 +125,59 @@ bool OnCreate(HWND hwnd, const CREATESTRUCTA& cs) {
 void OnSize(FrameState& state, int width, int height) {
   if (state.list == nullptr) return;
   const int x = state.margin + 1;
-  const int y = state.rowHeight + 1;
+  const int y = state.captionHeight + state.rowHeight + 1;
   MoveWindow(state.list, x, y, std::max(0, width - x - state.margin - 1),
              std::max(0, height - y - state.margin - 1), TRUE);
   // The sunken border drawn around the list moves with it.
   InvalidateRect(state.hwnd, nullptr, TRUE);
 }
 
+// Old shell: the caption bar across the top of the client area, with the
+// system-menu box at its left.
+RECT CaptionRect(const FrameState& state) {
+  RECT r{0, 0, 0, 0};
+  GetClientRect(state.hwnd, &r);
+  r.bottom = state.captionHeight;
+  return r;
+}
+
+RECT SystemMenuBox(const FrameState& state) {
+  return RECT{0, 0, state.captionHeight, state.captionHeight};
+}
+
+void PaintCaption(FrameState& state, HDC dc) {
+  RECT bar = CaptionRect(state);
+  const bool active = GetActiveWindow() == state.hwnd;
+  FillRect(dc, &bar, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+  // The box: a raised button with the bar of a system menu.
+  RECT box = SystemMenuBox(state);
+  FillRect(dc, &box, GetSysColorBrush(COLOR_BTNFACE));
+  DrawEdge(dc, &box, EDGE_RAISED, BF_RECT);
+  const int h = state.captionHeight;
+  RECT glyph{h / 4, h / 2 - 1, h - h / 4, h / 2 + 1};
+  FillRect(dc, &glyph, GetSysColorBrush(COLOR_BTNTEXT));
+  HGDIOBJ old = SelectObject(dc, state.boldFont);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+  RECT text = bar;
+  text.left = box.right + state.margin;
+  DrawTextA(dc, state.caption.c_str(), static_cast<int>(state.caption.size()), &text,
+            DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_END_ELLIPSIS | DT_NOPREFIX);
+  SelectObject(dc, old);
+}
+
 void OnPaint(FrameState& state) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(state.hwnd, &ps);
+  if (state.captionHeight > 0) PaintCaption(state, dc);
+  const int top = state.captionHeight + kTopMargin;
   HGDIOBJ old = SelectObject(dc, state.boldFont);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-  TextOutA(dc, state.margin, kTopMargin, state.scopeTitle.c_str(),
+  TextOutA(dc, state.margin, top, state.scopeTitle.c_str(),
            static_cast<int>(state.scopeTitle.size()));
-  TextOutA(dc, state.margin + state.scopeWidth + state.margin, kTopMargin,
-           state.variableTitle.c_str(), static_cast<int>(state.variableTitle.size()));
+  TextOutA(dc, state.margin + state.scopeWidth + state.margin, top, state.variableTitle.c_str(),
+           static_cast<int>(state.variableTitle.size()));
   SelectObject(dc, old);
   // A sunken border around the list.
   if (state.list != nullptr) {
@@ -157,6 +202,38 @@ void OnCommand(FrameState& state, UINT id) {
     }
   }
   if (id == ID_VARIABLES_HIDE) ShowWindow(state.hwnd, SW_HIDE);
+}
+
+// Old shell: the caption moves the window, the box opens the system menu.
+LRESULT OnNcHitTest(FrameState& state, WPARAM wp, LPARAM lp) {
+  const LRESULT hit = DefWindowProcA(state.hwnd, WM_NCHITTEST, wp, lp);
+  if (state.captionHeight == 0 || hit != HTCLIENT) return hit;
+  POINT at{static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+  ScreenToClient(state.hwnd, &at);
+  const RECT box = SystemMenuBox(state);
+  if (PtInRect(&box, at)) return HTSYSMENU;
+  const RECT bar = CaptionRect(state);
+  return PtInRect(&bar, at) ? HTCAPTION : HTCLIENT;
+}
+
+void OnSystemMenuCommand(FrameState& state, UINT command) {
+  if (command == SC_CLOSE) {
+    PostMessageA(state.hwnd, WM_CLOSE, 0, 0);
+  } else if (command == SC_MOVE || command == SC_SIZE) {
+    PostMessageA(state.hwnd, WM_SYSCOMMAND, command, 0);
+  }
+}
+
+void ShowSystemMenu(FrameState& state) {
+  HMENU menu = CreateVariablesSystemMenu();
+  if (menu == nullptr) return;
+  POINT at{0, state.captionHeight};
+  ClientToScreen(state.hwnd, &at);
+  const UINT command = static_cast<UINT>(TrackPopupMenu(
+      menu, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_RETURNCMD | TPM_NONOTIFY | TPM_LEFTBUTTON, at.x,
+      at.y, 0, state.hwnd, nullptr));
+  DestroyMenu(menu);
+  OnSystemMenuCommand(state, command);
 }
 
 void OnClose(FrameState& state) {
@@ -238,6 +315,27 @@ LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE:
       OnClose(*state);
       return 0;
+    case WM_NCHITTEST:
+      return OnNcHitTest(*state, wp, lp);
+    case WM_NCLBUTTONDOWN:
+      if (state->captionHeight > 0 && wp == HTSYSMENU) {
+        ShowSystemMenu(*state);
+        return 0;
+      }
+      return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_NCLBUTTONDBLCLK:
+      // A double click on the box closes the window, as on a system caption.
+      if (state->captionHeight > 0 && wp == HTSYSMENU) {
+        PostMessageA(hwnd, WM_CLOSE, 0, 0);
+        return 0;
+      }
+      return DefWindowProcA(hwnd, msg, wp, lp);
+    case WM_ACTIVATE:
+      if (state->captionHeight > 0) {
+        RECT bar = CaptionRect(*state);
+        InvalidateRect(hwnd, &bar, FALSE);
+      }
+      return DefWindowProcA(hwnd, msg, wp, lp);
     case WM_DESTROY:
       OnDestroy(*state);
       return 0;
@@ -281,6 +379,20 @@ RECT InitialRect(HWND owner) {
 VariablesModule& Vars() {
   static VariablesModule module;
   return module;
+}
+
+void SetVariablesNewShell(bool newShell) {
+  Vars().newShell = newShell;
+}
+
+HMENU CreateVariablesSystemMenu() {
+  HMENU menu = CreatePopupMenu();
+  if (menu == nullptr) return nullptr;
+  AppendMenuA(menu, MF_STRING, SC_MOVE, "&Move");
+  AppendMenuA(menu, MF_STRING, SC_SIZE, "&Size");
+  AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(menu, MF_STRING, SC_CLOSE, "&Close\tAlt+F4");
+  return menu;
 }
 
 void SetVariablesEngineHandle(int32_t handle) {

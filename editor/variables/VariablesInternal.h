@@ -61,6 +61,9 @@ struct VariablesModule {
   vars::VariableTree tree{reader};
 };
 VariablesModule& Vars();
+// The system menu the frame shows on an old shell: "&Move", "&Size" and
+// "&Close\tAlt+F4" with the system commands as ids. The caller destroys it.
+HMENU CreateVariablesSystemMenu();
 
 // Applies a new scope mask to the tree and redraws.
 void ApplyVariableScopeMask(uint16_t mask);

@@ -18,6 +18,11 @@ namespace qx {
 // The editor's engine handle (from its command line); set once at start.
 void SetVariablesEngineHandle(int32_t handle);
 
+// The look of the frame: a tool window with a system caption on a new shell
+// (the default); on an old shell a popup that draws its own caption with a
+// system menu. Taken at the next creation.
+void SetVariablesNewShell(bool newShell);
+
 // Registers "DivArirFClass", "DivArirLClass" and the message "WM_QX2".
 bool RegisterVariableWindowClasses(HINSTANCE instance);
 void UnregisterVariableWindowClasses(HINSTANCE instance);

@@ -1,6 +1,7 @@
 // Scripts checked, compiled and run through the engine's entries, with a
 // window that records the "WM_QXEDIT" notifications the way the editor's
 // main frame receives them, and the debugger entries on a paused run.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -589,6 +590,137 @@ TEST_F(EngineRunTest, BreakpointsOfAnEarlierRunAreGone) {
   RunToEnd(path);
   EXPECT_FALSE(recorder_.Has(3));
   EXPECT_EQ(Printed(), "1\r\n2\r\n1\r\n2\r\n");
+}
+
+TEST_F(EngineRunTest, BreakpointInASourceThatDoesNotRunIsKeptInertly) {
+  // Another script the editor has open: no module of the run.
+  const std::string other =
+      Script("Other.qxs", Lines({"' not part of the run", "Sub Main", "Print 0", "End Sub"}));
+  const std::string path = Script("Own.qxs", Lines({"Sub Main", "Print 1", "Print 2", "End Sub"}));
+  std::vector<int> results;
+  recorder_.onRunStarting = [&](const char*) {
+    results.push_back(SetBreakpoint(other, 1, 3));
+    results.push_back(SetBreakpoint(other, 2, 1));  // a comment line: never checked
+    results.push_back(SetBreakpoint(path, 3, 3));
+    results.push_back(SetBreakpoint(path, 4, 1));  // still refused: not a stop line
+  };
+  api().EngRunScript(h_, path.c_str(), "", 0);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.Has(3, qx::kRunStatePaused); }));
+  EXPECT_EQ(results, (std::vector<int>{0, 0, 0, 1}));
+  qx::EngContext ctx = api().EngGetDebugContext(h_);
+  qx::EngPosition position;
+  ASSERT_EQ(api().EngDbgGetPosition(ctx, &position, 28), 0);
+  EXPECT_EQ(position.moduleId, 1u);
+  EXPECT_EQ(position.line, 3);
+  // The inert slot reads as in use and names its source, so that it can be
+  // found and cleared the way the editor clears a breakpoint.
+  qx::EngBreakpointSlot slot{};
+  ASSERT_EQ(api().EngDbgGetBreakpoint(ctx, 1, &slot, 6), 0);
+  EXPECT_EQ(slot.line, 3);
+  char name[qx::kEngModulePathBufferSize] = {};
+  ASSERT_EQ(api().EngDbgModuleFile(ctx, slot.moduleId, name), 0);
+  EXPECT_STREQ(name, "Other");
+  uint32_t found = 0;
+  EXPECT_EQ(api().EngDbgFindModule(ctx, "OTHER", &found), 0);
+  EXPECT_EQ(found, slot.moduleId);
+  EXPECT_EQ(api().EngDebugCommand(h_, qx::kDebugWriteBreakpointSlot, 0, ctx, 1, &slot, 6, 1), 0);
+  EXPECT_NE(api().EngDbgGetBreakpoint(ctx, 1, &slot, 6), 0);
+  // Its module is no source of the run.
+  EXPECT_EQ(api().EngModuleToPath(h_, "Other", name), 0);
+  api().EngControl(h_, qx::kControlContinue);
+  api().EngWaitStopped(h_);
+  EXPECT_EQ(Printed(), "1\r\n2\r\n");
+  EXPECT_EQ(recorder_.Count(3, qx::kRunStatePaused), 1u) << "the inert breakpoints never stop";
+}
+
+TEST_F(EngineRunTest, APauseDoesNotSplitAPrintLineKeptOpen) {
+  const std::string path = Script(
+      "Open.qxs", Lines({"Sub Main", "Print \"a\";", "Print \"b\",", "Print \"c\"", "End Sub"}));
+  RunToEnd(path);
+  const std::string plain = Printed();
+  EXPECT_EQ(plain, "ab" + std::string(12, ' ') + "c\r\n");
+  DeleteFileA(print_.c_str());
+  recorder_.onRunStarting = [&](const char*) {
+    SetBreakpoint(path, 1, 3);
+    SetBreakpoint(path, 2, 4);
+  };
+  api().EngRunScript(h_, path.c_str(), "", 0);
+  for (int pause = 1; pause <= 2; ++pause) {
+    ASSERT_TRUE(PumpUntil(
+        [&] { return recorder_.Count(3, qx::kRunStatePaused) == static_cast<size_t>(pause); }));
+    EXPECT_EQ(Printed(), "") << "nothing is written while the line is open";
+    api().EngControl(h_, qx::kControlContinue);
+  }
+  api().EngWaitStopped(h_);
+  EXPECT_EQ(Printed(), plain);
+}
+
+TEST_F(EngineRunTest, APauseInAnotherCallAsksForARebuildEvenWhenTheMarksAgree) {
+  // Between the two calls of Probe come 65535 other calls: the call serials
+  // of the two pauses agree in their low 16 bits, and so do the depths.
+  const std::string path = Script("Serials.qxs", Lines({"Sub Probe",              // 1
+                                                        "  Dim here As Integer",  // 2
+                                                        "  here = 1",             // 3
+                                                        "End Sub",                // 4
+                                                        "Sub Other",              // 5
+                                                        "End Sub",                // 6
+                                                        "Sub Main",               // 7
+                                                        "  Dim i As Long",        // 8
+                                                        "  Probe",                // 9
+                                                        "  For i = 1 To 65535",   // 10
+                                                        "    Other",              // 11
+                                                        "  Next i",               // 12
+                                                        "  Probe",                // 13
+                                                        "End Sub"}));
+  recorder_.onRunStarting = [&](const char*) { SetBreakpoint(path, 1, 3); };
+  api().EngRunScript(h_, path.c_str(), "", 0);
+  qx::EngPosition first{}, second{};
+  qx::EngContext ctx = api().EngGetDebugContext(h_);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.Count(3, qx::kRunStatePaused) == 1; }));
+  ASSERT_EQ(api().EngDbgGetPosition(ctx, &first, 28), 0);
+  api().EngControl(h_, qx::kControlContinue);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.Count(3, qx::kRunStatePaused) == 2; }));
+  ASSERT_EQ(api().EngDbgGetPosition(ctx, &second, 28), 0);
+  api().EngControl(h_, qx::kControlContinue);
+  api().EngWaitStopped(h_);
+  EXPECT_EQ(first.procedureMarkA, second.procedureMarkA);
+  EXPECT_EQ(first.procedureMarkB, second.procedureMarkB) << "the fixture makes the marks agree";
+  EXPECT_NE(second.rebuild, 0u) << "another call: the variables are read afresh";
+}
+
+TEST_F(EngineRunTest, VariableNamesLongerThanTheRecordStayDistinct) {
+  const std::string stem(45, 'n');
+  const std::string path = Script(
+      "Names.qxs", Lines({"Sub Main", ("  Dim " + stem + "Alpha As Integer").c_str(),
+                          ("  Dim " + stem + "Beta As Integer").c_str(),
+                          ("  Dim " + stem + "Al As Integer").c_str(), "  Dim short As Integer",
+                          ("  " + stem + "Alpha = 1").c_str(), ("  " + stem + "Beta = 2").c_str(),
+                          ("  " + stem + "Al = 3").c_str(), "  short = 4", "End Sub"}));
+  recorder_.onRunStarting = [&](const char*) { SetBreakpoint(path, 1, 9); };
+  api().EngRunScript(h_, path.c_str(), "", 0);
+  ASSERT_TRUE(PumpUntil([&] { return recorder_.Has(3, qx::kRunStatePaused); }));
+  qx::EngContext ctx = nullptr;
+  ASSERT_EQ(api().EngGetPausedContext(h_, &ctx), 0);
+  auto names = [&] {
+    std::vector<std::string> out;
+    qx::EngEnumeration list = nullptr;
+    if (api().EngDbgBeginVariables(ctx, 1, 0x01, 0, &list) != 0) return out;
+    qx::EngVariableRecord record;
+    while (api().EngDbgNextVariable(list, &record, 146) == 0) {
+      out.push_back(std::string(record.name, strnlen(record.name, sizeof record.name)));
+    }
+    api().EngDbgEndVariables(list);
+    return out;
+  };
+  std::vector<std::string> first = names();
+  const std::vector<std::string> again = names();
+  api().EngControl(h_, qx::kControlContinue);
+  api().EngWaitStopped(h_);
+  EXPECT_EQ(first, again) << "every fetch gives the same names";
+  // "...Alpha" cut to 47 characters would be "...Al", the name of another
+  // variable that fits as it is: the cut one is numbered instead.
+  std::sort(first.begin(), first.end());
+  EXPECT_EQ(first, (std::vector<std::string>{stem + "Al", stem + "Be", stem + "~2", "short"}));
 }
 
 TEST_F(EngineRunTest, StepStartPausesAtOnceAndStopEndsTheRun) {

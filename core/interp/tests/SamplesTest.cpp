@@ -29,6 +29,10 @@ class SampleLoader : public IncludeLoader {
   }
 };
 
+// The compile options a user of the editor starts with: RequireDim and
+// RequireSubDecl on.
+const CompileOptions kEditorDefaults{true, true};
+
 struct SampleRun {
   RunResult result;
   RecordingHost host;
@@ -39,7 +43,7 @@ void RunSample(const std::string& name, SampleRun* out) {
   ASSERT_FALSE(text.empty()) << name;
   EXPECT_NE(std::string::npos, text.find("\r\n")) << name << " has CR LF line ends";
   SampleLoader loader;
-  CompileResult c = Compile(text, name, {}, &loader);
+  CompileResult c = Compile(text, name, kEditorDefaults, &loader);
   ASSERT_TRUE(c.ok()) << name << ": " << c.error.description << " at " << c.error.line << " in "
                       << c.error.moduleName;
   Interpreter in(c.program, &out->host);
@@ -115,7 +119,7 @@ class SignallingHost : public RecordingHost {
 };
 
 TEST(Samples, EndlessRunsUntilStopped) {
-  CompileResult c = Compile(ReadSample("endless.qxs"), "endless.qxs", {}, nullptr);
+  CompileResult c = Compile(ReadSample("endless.qxs"), "endless.qxs", kEditorDefaults, nullptr);
   ASSERT_TRUE(c.ok()) << c.error.description;
   SignallingHost host;
   std::future<void> slept = host.firstSleep.get_future();

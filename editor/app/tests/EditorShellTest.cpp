@@ -9,8 +9,10 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "editor/app/QxeditApp.h"
+#include "editor/variables/VariablesWindow.h"
 #include "fw/Strings.h"
 #include "tests/win32/WinTestUtil.h"
 
@@ -43,6 +45,18 @@ class EditorShell : public ::testing::Test {
     EXPECT_TRUE(seen);
   }
 
+  // The styles of a variables window opened over the frame: {style, extended style}.
+  static std::pair<DWORD, DWORD> VariablesWindowStyles(HWND frame) {
+    HWND window = qx::CreateVariableWindow(GetModuleHandleA(nullptr), frame);
+    if (!window) return {0, 0};
+    std::pair<DWORD, DWORD> styles{static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)),
+                                   static_cast<DWORD>(GetWindowLongA(window, GWL_EXSTYLE))};
+    qx::DestroyVariableWindow(window);
+    // Its placement is not left behind for other tests.
+    WritePrivateProfileStringA("QX Misc Options", "WatchWindowSizePos", nullptr, "qx.ini");
+    return styles;
+  }
+
   static std::string StatusFontFace(HWND frame) {
     HWND status = GetDlgItem(frame, 59393);
     HFONT font = reinterpret_cast<HFONT>(SendMessageA(status, WM_GETFONT, 0, 0));
@@ -57,17 +71,27 @@ class EditorShell : public ::testing::Test {
 TEST_F(EditorShell, OldShellRegistersSubclassesAndUnregistersThe3DLibrary) {
   SetVersionSource(OldShellVersion);
   std::string face;
-  RunAndClose([&](HWND frame) { face = StatusFontFace(frame); });
+  std::pair<DWORD, DWORD> variables{0, 0};
+  RunAndClose([&](HWND frame) {
+    face = StatusFontFace(frame);
+    variables = VariablesWindowStyles(frame);
+  });
   std::string me = std::to_string(reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr)));
   EXPECT_EQ("Ctl3dRegister " + me + "\nCtl3dAutoSubclass " + me + "\nCtl3dUnregister " + me + "\n",
             wintest::ReadFile(log));
   EXPECT_EQ("MS Sans Serif", face);
+  // The variables window is the popup that draws its own caption.
+  EXPECT_EQ(0x80840000u, variables.first & ~(WS_VISIBLE | WS_CLIPSIBLINGS));
+  EXPECT_EQ(0u, variables.second & WS_EX_TOOLWINDOW);
 }
 
 TEST_F(EditorShell, NewShellLeavesThe3DLibraryAlone) {
   SetVersionSource(NewShellVersion);
-  RunAndClose([](HWND) {});
+  std::pair<DWORD, DWORD> variables{0, 0};
+  RunAndClose([&](HWND frame) { variables = VariablesWindowStyles(frame); });
   EXPECT_EQ("", wintest::ReadFile(log));
+  EXPECT_EQ(0x94CC0200u & ~WS_CLIPSIBLINGS, variables.first & ~WS_CLIPSIBLINGS);
+  EXPECT_NE(0u, variables.second & WS_EX_TOOLWINDOW);
 }
 
 }  // namespace

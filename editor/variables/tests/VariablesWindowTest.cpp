@@ -11,6 +11,7 @@
 
 #include "editor/debug/EngineApi.h"
 #include "editor/debug/EngineNotify.h"
+#include "editor/variables/VariablesInternal.h"
 #include "editor/variables/VariablesWindow.h"
 #include "fw/App.h"
 #include "fw/Seams.h"
@@ -364,6 +365,56 @@ TEST_F(VariablesWindowTest, CloseTellsTheOwnerAndThePlacementIsKept) {
   r = WindowRect(frame);
   EXPECT_EQ(r.left, client.right - 200 - GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_EQ(r.top, client.top);
+}
+
+TEST_F(VariablesWindowTest, OldShellFrameHasItsOwnCaptionAndSystemMenu) {
+  qx::SetVariablesNewShell(false);
+  HWND frame = qx::CreateVariableWindow(instance_, owner_);
+  qx::SetVariablesNewShell(true);
+  ASSERT_NE(frame, nullptr);
+  // The system adds WS_CLIPSIBLINGS to every top-level window.
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLongA(frame, GWL_STYLE)) & ~(WS_VISIBLE | WS_CLIPSIBLINGS),
+            0x80840000u);
+  EXPECT_EQ(GetWindowLongA(frame, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  char title[32] = {"x"};
+  GetWindowTextA(frame, title, sizeof title);
+  EXPECT_STREQ(title, "");
+  // The drawn caption: its box is the system menu, the rest moves the window;
+  // the titles and the list lie below it.
+  const int caption = GetSystemMetrics(SM_CYSMCAPTION);
+  auto hit = [&](int x, int y) {
+    POINT at{x, y};
+    ClientToScreen(frame, &at);
+    return SendMessageA(frame, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+  };
+  EXPECT_EQ(hit(2, 2), HTSYSMENU);
+  EXPECT_EQ(hit(caption + 20, caption / 2), HTCAPTION);
+  RECT list = WindowRect(qx::VariableListWindow());
+  MapWindowPoints(nullptr, frame, reinterpret_cast<POINT*>(&list), 2);
+  EXPECT_GT(list.top, caption + qx::VariableListRowHeight() - 4);
+  EXPECT_EQ(hit(list.left + 5, list.top - 2), HTCLIENT);
+  // Its system menu.
+  HMENU menu = qx::CreateVariablesSystemMenu();
+  ASSERT_NE(menu, nullptr);
+  std::vector<std::pair<UINT, std::string>> items;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char text[64] = {};
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    if (text[0] != 0) items.push_back({GetMenuItemID(menu, i), text});
+  }
+  DestroyMenu(menu);
+  EXPECT_EQ(items, (std::vector<std::pair<UINT, std::string>>{
+                       {SC_MOVE, "&Move"}, {SC_SIZE, "&Size"}, {SC_CLOSE, "&Close\tAlt+F4"}}));
+  // A double click on the box closes it like the close box: the owner hears of it.
+  SendMessageA(frame, WM_NCLBUTTONDBLCLK, HTSYSMENU, 0);
+  ASSERT_TRUE(Pump([&] { return !IsWindow(frame); }));
+  EXPECT_EQ(g_closedMessages.size(), 1u);
+  // The next window on a new shell is a tool window with the system caption again.
+  frame = qx::CreateVariableWindow(instance_, owner_);
+  EXPECT_NE(GetWindowLongA(frame, GWL_EXSTYLE) & WS_EX_TOOLWINDOW, 0);
+  GetWindowTextA(frame, title, sizeof title);
+  EXPECT_STREQ(title, "Variables");
+  qx::DestroyVariableWindow(frame);
 }
 
 }  // namespace
