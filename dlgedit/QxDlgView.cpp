@@ -79,6 +79,9 @@ Box CQxDlgView::ElementBox(const DlgControlData* element) const {
       Box d = ScreenToClientBox(m_hWnd, dropped);
       if (d.Width() > 0 && d.Height() > 0) b = qx::dlg::BoundingBox({b, d});
     }
+    // The height the control was given, in case the platform reports less.
+    if (const auto* control = dynamic_cast<const CDlgControl*>(element))
+      b.bottom = std::max(b.bottom, WindowBox(element).top + control->dropHeight);
   }
   return b;
 }
@@ -135,6 +138,9 @@ void CQxDlgView::PlaceElement(DlgControlData* element, const qx::dlg::Box& b, bo
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   } else {
     Point o = SnapOrigin();
+    if (auto* control = dynamic_cast<CDlgControl*>(element);
+        control && resize && IsDropDown(element))
+      control->dropHeight = b.Height();
     ShowWindow(hwnd, SW_HIDE);
     SetWindowPos(hwnd, nullptr, b.left - o.x, b.top - o.y, b.Width(), b.Height(),
                  SWP_NOZORDER | SWP_NOACTIVATE | (resize ? 0 : SWP_NOSIZE));
@@ -405,7 +411,7 @@ BOOL CQxDlgView::OnSetCursor(HWND, UINT hitTest) {
 
 bool CQxDlgView::Configure(DlgControlData* element) {
   if (!element || IndexOf(element) < 0) return false;
-  CPropertyDialog dialog(*element, m_model, m_hWnd);
+  CPropertyDialog dialog(*element, m_model, m_units, m_hWnd);
   if (dialog.DoModal() != IDOK) return false;
   qx::dlg::ApplyFields(*element, dialog.Fields());
   if (element->kind == qx::dlg::kOptionButton)

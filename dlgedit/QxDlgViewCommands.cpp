@@ -46,9 +46,11 @@ void CQxDlgView::OnAlign(qx::dlg::AlignEdge edge) {
   std::vector<Box> aligned = qx::dlg::AlignBoxes(boxes, edge);
   InvalidateFrames();
   Point t = Thickness();
-  for (size_t i = 1; i < boxes.size(); ++i)
-    if (aligned[i] != boxes[i])
-      PlaceElement(m_model.selection[i], aligned[i].Grown(-t.x, -t.y), false);
+  for (size_t i = 1; i < boxes.size(); ++i) {
+    if (aligned[i] == boxes[i]) continue;
+    PlaceElement(m_model.selection[i], aligned[i].Grown(-t.x, -t.y), false);
+    m_model.changed = true;
+  }
 }
 
 void CQxDlgView::OnSize(bool width, bool height) {
@@ -58,8 +60,11 @@ void CQxDlgView::OnSize(bool width, bool height) {
   std::vector<Box> sized = qx::dlg::SizeBoxes(boxes, width, height);
   InvalidateFrames();
   Point t = Thickness();
-  for (size_t i = 1; i < boxes.size(); ++i)
-    if (sized[i] != boxes[i]) PlaceElement(m_model.selection[i], sized[i].Grown(-t.x, -t.y), true);
+  for (size_t i = 1; i < boxes.size(); ++i) {
+    if (sized[i] == boxes[i]) continue;
+    PlaceElement(m_model.selection[i], sized[i].Grown(-t.x, -t.y), true);
+    m_model.changed = true;
+  }
 }
 
 void CQxDlgView::OnGridSettings() {

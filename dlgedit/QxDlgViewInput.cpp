@@ -170,7 +170,11 @@ void CQxDlgView::EndDrag(bool apply) {
   }
   if (!changed && d.clickedSelected && m_model.IsSelected(d.clickedSelected))
     SetSelection({d.clickedSelected});
-  if (changed) InvalidateRect(m_hWnd, nullptr, TRUE);
+  if (changed) {
+    // A moved or resized control changes the definition: closing asks to copy it.
+    m_model.changed = true;
+    InvalidateRect(m_hWnd, nullptr, TRUE);
+  }
 }
 
 void CQxDlgView::OnLButtonUp(Point p) {
@@ -286,7 +290,10 @@ void CQxDlgView::TabOrderClick(Point p, bool shift, bool doubleClick) {
   } else {
     to = qx::dlg::TabOrderClick(m_nextTab, b, shift);
   }
-  if (to >= 1) qx::dlg::MoveEntry(m_model.controls, b, to);
+  if (to >= 1 && to != b) {
+    qx::dlg::MoveEntry(m_model.controls, b, to);
+    m_model.changed = true;  // the written order is the tab order
+  }
   RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
