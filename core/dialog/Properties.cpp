@@ -1,5 +1,7 @@
 #include "core/dialog/Properties.h"
 
+#include <optional>
+
 #include "core/dialog/DialogStrings.h"
 #include "core/dialog/Reader.h"
 #include "core/dialog/Writer.h"
@@ -182,19 +184,35 @@ std::unique_ptr<DlgControlData> AppliedCopy(const DlgControlData& element,
   return copy;
 }
 
-// The statements of one element as they would stand in a block, each on its own.
-std::vector<std::string> RoundTripStatements(const DlgControlData& c, const DialogUnits& units) {
-  std::string statement = GetDefinition(c, units);
-  if (const auto* box = dynamic_cast<const DlgBoxData*>(&c)) {
-    // "Begin Dialog" and "Caption" lines.
-    size_t cut = statement.find("\r\n");
-    if (cut == std::string::npos) return {statement + "\r\n", "ButtonGroup ." + box->buttonGroup};
-    return {statement.substr(0, cut + 2), statement.substr(cut + 2) + "\r\n",
-            "ButtonGroup ." + box->buttonGroup + "\r\n"};
+// The lines Copy writes for a dialog box holding the element: with an option
+// button its "OptionGroup" statement, with the dialog box an OK button so that its
+// "ButtonGroup" statement is written too.
+std::vector<std::string> RoundTripLines(const DlgControlData& c, const DialogUnits& units) {
+  DlgModel model;
+  std::unique_ptr<DlgControlData> copy = MakeControlData(c.kind);
+  if (auto* box = dynamic_cast<DlgBoxData*>(copy.get())) {
+    *box = dynamic_cast<const DlgBoxData&>(c);
+    model.controls.push_back(std::move(copy));
+    std::unique_ptr<DlgControlData> ok = MakeControlData(kOkButton);
+    InitControlDefaults(*ok, kOkButton, 1, "");
+    ok->rect = PixelRect{0, 0, units.ToPixelsX(45), units.ToPixelsY(14)};
+    model.controls.push_back(std::move(ok));
+  } else {
+    std::unique_ptr<DlgControlData> holder = MakeControlData(kDialogBox);
+    InitControlDefaults(*holder, kDialogBox, 0, "");
+    holder->rect = PixelRect{0, 0, units.ToPixelsX(200), units.ToPixelsY(100)};
+    model.controls.push_back(std::move(holder));
+    *copy = c;
+    model.controls.push_back(std::move(copy));
   }
-  if (c.kind == kOptionButton)
-    return {"OptionGroup ." + c.optionGroup + "\r\n", statement + "\r\n"};
-  return {statement + "\r\n"};
+  model.SelectDialogBox();
+  std::optional<std::string> text = WriteWholeDialog(model, units);
+  std::vector<std::string> lines;
+  if (!text) return lines;
+  size_t start = 0;
+  for (size_t end; (end = text->find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(text->substr(start, end + 2 - start));
+  return lines;
 }
 
 bool SameFields(const PropertyFields& a, const PropertyFields& b) {
@@ -206,27 +224,24 @@ bool SameFields(const PropertyFields& a, const PropertyFields& b) {
 }
 
 // Which fields of `c` do not come back from its text, one bit per PropertyField.
-// Each statement is read on its own, so that a continuation "_" in one of them
-// spoils only its own fields (in a block it would also take the next line along).
+// Each line is read on its own, so that a continuation "_" in one of them spoils
+// only its own fields (in a block it would also take the next line along).
 unsigned Mismatches(const DlgControlData& c, const DialogUnits& units) {
   auto bit = [](PropertyField f) { return 1u << static_cast<unsigned>(f); };
   const unsigned all = 0xFFFFu;
   DlgModel model;
   DialogReadHost quiet;  // answers No to every question; no windows
   bool boxRead = false;
-  int controlsRead = 0, errors = 0;
-  for (const std::string& text : RoundTripStatements(c, units)) {
-    ReadResult r = ReadDialogText(text, model, units, quiet);
+  int errors = 0;
+  for (const std::string& line : RoundTripLines(c, units)) {
+    ReadResult r = ReadDialogText(line, model, units, quiet);
     boxRead = boxRead || r.dialogBoxRead;
-    controlsRead += r.controlsRead;
     errors += r.errorsReported;
   }
+  const size_t controlsExpected = 2;  // the dialog box and one control
   const DlgControlData* back = nullptr;
-  if (c.kind == kDialogBox) {
-    if (boxRead && !model.controls.empty()) back = model.controls.front().get();
-  } else if (controlsRead == 1 && errors == 0 && !model.controls.empty()) {
-    back = model.controls.back().get();
-  }
+  if (boxRead && errors == 0 && model.controls.size() == controlsExpected)
+    back = model.controls[c.kind == kDialogBox ? 0 : 1].get();
   if (!back || back->kind != c.kind) return all;
   unsigned m = 0;
   if (c.kind != kTextBox && (back->caption != c.caption || back->expression != c.expression))

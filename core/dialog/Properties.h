@@ -95,9 +95,9 @@ enum class PropertyField {
   kOther,  // a class option (kind, no-echo flag, picture type)
 };
 
-// Writes the element as OK would leave it (its statement, with the "OptionGroup"
-// statement of an option button, or the dialog box's "Begin Dialog" and "Caption"
-// lines with a "ButtonGroup" statement) and reads that text back. Returns the first
+// Writes the element as OK would leave it, as Copy writes it in a whole block
+// (with the "OptionGroup" or "ButtonGroup" statement that goes with it), and reads
+// that text back. Returns the first
 // edited field that does not read back as entered: an "_" outside quotes continues
 // the line, and in an expression a "," ends the item and a "'" starts a comment.
 // Fields that did not read back already as the dialog opened are not held against

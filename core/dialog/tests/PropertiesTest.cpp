@@ -172,14 +172,18 @@ TEST(PropertyReadBack, EditsThatWouldNotReadBackAreRefusedByField) {
        PropertyField::kNone},
       {"option group", kOptionButton, [](PropertyFields& f) { f.optionGroup = "sizes"; },
        PropertyField::kNone},
-      {"underscore in an option group", kOptionButton,
-       [](PropertyFields& f) { f.optionGroup = "font_sizes"; }, PropertyField::kOptionGroup},
+      {"underscore in an option group (written quoted)", kOptionButton,
+       [](PropertyFields& f) { f.optionGroup = "font_sizes"; }, PropertyField::kNone},
+      {"underscore in a list's name", kDropListBox, [](PropertyFields& f) { f.name = "my_list"; },
+       PropertyField::kName},
+      {"underscore in the dialog box's name (written quoted)", kDialogBox,
+       [](PropertyFields& f) { f.name = "My_Dialog"; }, PropertyField::kNone},
       {"dialog function", kDialogBox, [](PropertyFields& f) { f.dialogFunction = "DlgFunc"; },
        PropertyField::kNone},
       {"underscore in the dialog function", kDialogBox,
        [](PropertyFields& f) { f.dialogFunction = "Dlg_Func"; }, PropertyField::kDialogFunction},
-      {"underscore in the button group", kDialogBox,
-       [](PropertyFields& f) { f.buttonGroup = "my_buttons"; }, PropertyField::kButtonGroup},
+      {"underscore in the button group (written quoted)", kDialogBox,
+       [](PropertyFields& f) { f.buttonGroup = "my_buttons"; }, PropertyField::kNone},
       {"dialog caption with a comma as expression", kDialogBox,
        [](PropertyFields& f) {
          f.caption = "a, b";
@@ -201,17 +205,17 @@ TEST(PropertyReadBack, EditsThatWouldNotReadBackAreRefusedByField) {
 }
 
 TEST(PropertyReadBack, WhatDidNotReadBackBeforeIsNotHeldAgainstAnotherEdit) {
-  // An option group taken from a quoted "OptionGroup" statement may hold an "_";
-  // the caption can still be changed, and the group stays as it was.
+  // A name kept from before that does not read back (an "_" in it) does not stop
+  // the caption from being changed; the name stays as it was.
   auto option = Made(kOptionButton);
-  option->optionGroup = "a_b";
+  option->name = "a_b";
   PropertyFields opened = FieldsOf(*option);
   PropertyFields edited = opened;
   edited.caption = "Large";
   EXPECT_EQ(PropertyField::kNone, CheckReadsBack(*option, opened, edited, kUnits));
-  // A second group with an "_" is a new fault of the edit.
-  edited.optionGroup = "c_d";
-  EXPECT_EQ(PropertyField::kOptionGroup, CheckReadsBack(*option, opened, edited, kUnits));
+  // Another name with an "_" is a new fault of the edit.
+  edited.name = "c_d";
+  EXPECT_EQ(PropertyField::kName, CheckReadsBack(*option, opened, edited, kUnits));
 }
 
 TEST(PropertyPushType, SwitchShowsFixedTextsOrWhatTheDialogOpenedWith) {
