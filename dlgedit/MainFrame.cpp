@@ -73,7 +73,6 @@ bool CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
     cs.y = r.top;
     cs.cx = r.right - r.left;
     cs.cy = r.bottom - r.top;
-    m_storedNormal = r;
     if (DlgEditorApp().m_nCmdShow != SW_SHOWMINIMIZED) DlgEditorApp().m_nCmdShow = show;
   }
   return true;
@@ -81,15 +80,6 @@ bool CMainFrame::PreCreateWindow(CREATESTRUCTA& cs) {
 
 int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
   if (fw::CFrameWnd::OnCreate(cs) != 0) return -1;
-  if (!IsRectEmpty(&m_storedNormal)) {
-    // The normal rectangle is set as such, so that a frame shown maximized
-    // still returns to it (and writes it back on leaving).
-    WINDOWPLACEMENT placement{};
-    placement.length = sizeof placement;
-    placement.showCmd = SW_HIDE;
-    placement.rcNormalPosition = m_storedNormal;
-    SetWindowPlacement(m_hWnd, &placement);
-  }
   // The program's own tip window ("Cue"); the bars show no tips of their own.
   if (!m_toolTips.Create(m_hWnd, DlgEditorApp().NewShell(), "Cue")) return -1;
   if (DlgEditorApp().GetProfileInt(kSection, "ToolTipsEnabled", 1) == 0) EnableToolTips(false);

@@ -39,5 +39,4 @@ class CMainFrame : public fw::CFrameWnd {
   fw::CTipToolBar m_layoutBar;
   fw::CStatusBar m_statusBarPanes;
   HFONT m_statusFont = nullptr;
-  RECT m_storedNormal{};  // the stored normal rectangle; empty when none is used
 };

@@ -25,8 +25,15 @@ TEST(DlgEditorStart, MainWindowTitleAndCleanExit) {
         ASSERT_NE(nullptr, frame);
         title = wintest::WindowText(frame);
         layoutBar = GetDlgItem(frame, 6) != nullptr;
-        GetWindowRect(GetDlgItem(frame, 59392), &standardRect);
-        GetWindowRect(GetDlgItem(frame, 6), &layoutRect);
+        // The frame is visible before it has laid out its bars: wait for the layout.
+        wintest::WaitFor(
+            [&] {
+              GetWindowRect(GetDlgItem(frame, 59392), &standardRect);
+              GetWindowRect(GetDlgItem(frame, 6), &layoutRect);
+              return standardRect.bottom > standardRect.top &&
+                     layoutRect.top >= standardRect.bottom;
+            },
+            3000);
         PostMessageA(frame, WM_CLOSE, 0, 0);
       },
       20000);
