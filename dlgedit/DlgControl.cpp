@@ -66,6 +66,7 @@ bool CDlgControl::CreateControl(HWND parent, const qx::dlg::PixelRect& r, HFONT 
                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kControlWindowId))))
     return false;
   if (font) SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  if (kind == qx::dlg::kDropComboBox || kind == qx::dlg::kDropListBox) dropHeight = r.height;
   if (kind == qx::dlg::kPicture) LoadPicture(GetAncestor(parent, GA_ROOT));
   return true;
 }
@@ -85,19 +86,31 @@ void CDlgControl::LoadPicture(HWND clipboardOwner) {
     if (OpenClipboard(clipboardOwner)) {
       auto source = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
       BITMAP bm{};
-      if (source && GetObjectA(source, sizeof bm, &bm) == sizeof bm) {
-        m_bitmap = CreateBitmap(bm.bmWidth, bm.bmHeight, bm.bmPlanes, bm.bmBitsPixel, nullptr);
-        HDC from = CreateCompatibleDC(nullptr);
-        HDC to = CreateCompatibleDC(nullptr);
+      if (source && GetObjectA(source, sizeof bm, &bm) == sizeof bm && bm.bmWidth > 0 &&
+          bm.bmHeight > 0) {
+        // The copy is a bitmap of the screen's format with the clipboard bitmap's
+        // size: a bitmap made with the source's planes and bits per pixel cannot be
+        // selected into a screen DC when they differ, and the copy would stay blank.
+        HDC screen = GetDC(nullptr);
+        m_bitmap = CreateCompatibleBitmap(screen, bm.bmWidth, bm.bmHeight);
+        HDC from = CreateCompatibleDC(screen);
+        HDC to = CreateCompatibleDC(screen);
+        ReleaseDC(nullptr, screen);
+        bool copied = false;
         if (m_bitmap && from && to) {
           HGDIOBJ oldFrom = SelectObject(from, source);
           HGDIOBJ oldTo = SelectObject(to, m_bitmap);
-          BitBlt(to, 0, 0, bm.bmWidth, bm.bmHeight, from, 0, 0, SRCCOPY);
-          SelectObject(from, oldFrom);
-          SelectObject(to, oldTo);
+          copied = oldFrom && oldTo &&
+                   BitBlt(to, 0, 0, bm.bmWidth, bm.bmHeight, from, 0, 0, SRCCOPY) != FALSE;
+          if (oldFrom) SelectObject(from, oldFrom);
+          if (oldTo) SelectObject(to, oldTo);
         }
         if (from) DeleteDC(from);
         if (to) DeleteDC(to);
+        if (!copied && m_bitmap) {
+          DeleteObject(m_bitmap);
+          m_bitmap = nullptr;
+        }
       }
       CloseClipboard();
     }
@@ -117,6 +130,11 @@ void CDlgControl::UpdateWindowText() {
 void CDlgControl::OnPaintPicture() {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(m_hWnd, &ps);
+  DrawPicture(dc);
+  EndPaint(m_hWnd, &ps);
+}
+
+void CDlgControl::DrawPicture(HDC dc) {
   RECT client;
   GetClientRect(m_hWnd, &client);
   int w = 0, h = 0;
@@ -156,7 +174,6 @@ void CDlgControl::OnPaintPicture() {
     DrawTextA(dc, text.c_str(), -1, &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SelectObject(dc, old);
   }
-  EndPaint(m_hWnd, &ps);
 }
 
 LRESULT CDlgControl::WindowProc(UINT msg, WPARAM wp, LPARAM) {
@@ -166,6 +183,12 @@ LRESULT CDlgControl::WindowProc(UINT msg, WPARAM wp, LPARAM) {
     case WM_PAINT:
       if (kind == qx::dlg::kPicture) {
         OnPaintPicture();
+        return 0;
+      }
+      return Default();
+    case WM_PRINTCLIENT:
+      if (kind == qx::dlg::kPicture) {
+        DrawPicture(reinterpret_cast<HDC>(wp));
         return 0;
       }
       return Default();

@@ -20,11 +20,19 @@ class CDlgControl : public fw::CWnd, public qx::dlg::DlgControlData {
   void LoadPicture(HWND clipboardOwner);
   bool HasPicture() const { return !m_dib.empty() || m_bitmap != nullptr; }
 
+  // Drop-down classes: the height asked for, list included, in pixels. The window
+  // itself keeps only the closed height, and the platform does not always report
+  // the dropped-down list's height back (CB_GETDROPPEDCONTROLRECT), so the surface
+  // keeps it here and sets it whenever it sizes the control.
+  int dropHeight = 0;
+
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   void OnPaintPicture();
+  // Draws the picture, or "No Picture!", into `dc` over the client area.
+  void DrawPicture(HDC dc);
   // The picture's packed bitmap read from its file; empty = none.
   std::string m_dib;
   HBITMAP m_bitmap = nullptr;  // or a copy of the clipboard's bitmap

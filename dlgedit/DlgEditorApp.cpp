@@ -23,6 +23,17 @@ CDlgEditorApp::CDlgEditorApp() : fw::CWinApp("Velmor Dialog Editor") {
     fw::CAboutDialog(IDD_ABOUTBOX, IDC_ABOUT_VERSION, m_mainWnd ? m_mainWnd->m_hWnd : nullptr)
         .DoModal();
   });
+  // Help: Contents, F1 and Shift+F1 open the help file at the program's keyword
+  // ("Dialog Editor"); Search opens the help's search with an empty keyword.
+  for (UINT id : {ID_HELP_INDEX, ID_HELP, ID_CONTEXT_HELP})
+    m_commands.On(id, [this] { OnHelpContents(); });
+  m_commands.On(ID_HELP_SEARCH,
+                [this] { WinHelp(reinterpret_cast<ULONG_PTR>(""), HELP_PARTIALKEY); });
+}
+
+void CDlgEditorApp::OnHelpContents() {
+  const std::string keyword = fw::LoadStr(IDS_HELP_KEYWORD);
+  WinHelp(reinterpret_cast<ULONG_PTR>(keyword.c_str()), HELP_KEY);
 }
 
 bool CDlgEditorApp::InitInstance(const char* commandLine) {

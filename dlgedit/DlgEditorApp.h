@@ -17,6 +17,7 @@ class CDlgEditorApp : public fw::CWinApp {
   bool NewShell() const { return m_newShell; }
 
  private:
+  void OnHelpContents();
   std::string m_dialogBoxClass;
   bool m_newShell = false;
   HMODULE m_ctl3d = nullptr;

@@ -1,6 +1,9 @@
 #include "dlgedit/GridSettingsDialog.h"
 
+#include "core/dialog/Properties.h"
 #include "fw/DialogHelp.h"
+#include "fw/Seams.h"
+#include "fw/Strings.h"
 #include "resources/dlgedit_ids.h"
 
 CGridSettingsDialog::CGridSettingsDialog(HWND owner) : fw::CDialog(IDD_GRIDSETTINGS, owner) {}
@@ -20,11 +23,24 @@ void CGridSettingsDialog::DoDataExchange(fw::CDataExchange& dx) {
 
 bool CGridSettingsDialog::OnCommand(UINT id, UINT code, HWND control) {
   if (id == static_cast<UINT>(fw::kDialogHelpButton) && code == BN_CLICKED) {
-    // The dialog's title is its help keyword.
-    char title[128] = "";
-    GetWindowTextA(m_hWnd, title, sizeof title);
-    fw::ShowHelpTopic(m_hWnd, title);
+    OnHelp();
     return true;
   }
   return fw::CDialog::OnCommand(id, code, control);
+}
+
+void CGridSettingsDialog::OnHelp() {
+  // The dialog's title is the keyword of its own topic.
+  char title[65] = "";
+  GetWindowTextA(m_hWnd, title, sizeof title);
+  const std::string keyword = qx::dlg::HelpKeywordOf(fw::LoadStr(IDS_PROP_HELP_KEY), title);
+  fw::CallHelp(m_hWnd, fw::HelpFile().c_str(), HELP_KEY,
+               reinterpret_cast<ULONG_PTR>(keyword.c_str()));
+}
+
+bool CGridSettingsDialog::OnMessage(UINT msg, WPARAM, LPARAM, INT_PTR* result) {
+  if (msg != WM_HELP) return false;  // F1 anywhere in the dialog
+  OnHelp();
+  *result = TRUE;
+  return true;
 }

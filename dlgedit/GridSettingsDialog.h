@@ -12,4 +12,9 @@ class CGridSettingsDialog : public fw::CDialog {
   bool OnInitDialog() override;
   void DoDataExchange(fw::CDataExchange& dx) override;
   bool OnCommand(UINT id, UINT code, HWND control) override;
+  bool OnMessage(UINT msg, WPARAM wp, LPARAM lp, INT_PTR* result) override;
+
+ private:
+  // Help at the dialog's title ("Grid Settings"), the keyword of its own topic.
+  void OnHelp();
 };

@@ -44,10 +44,12 @@ void DDX_Index(fw::CDataExchange& dx, int id, int& index) {
 }  // namespace
 
 CPropertyDialog::CPropertyDialog(const qx::dlg::DlgControlData& element,
-                                 const qx::dlg::DlgModel& model, HWND owner)
+                                 const qx::dlg::DlgModel& model, const qx::dlg::DialogUnits& units,
+                                 HWND owner)
     : fw::CDialog(static_cast<UINT>(qx::dlg::PropertyTemplateOf(element.kind)), owner),
       m_element(element),
       m_model(model),
+      m_units(units),
       m_template(qx::dlg::PropertyTemplateOf(element.kind)),
       m_opened(qx::dlg::FieldsOf(element)),
       m_fields(m_opened) {}
@@ -157,6 +159,33 @@ void CPropertyDialog::DoDataExchange(fw::CDataExchange& dx) {
       dx.Control(field);
       dx.Fail(fw::LoadStr(IDS_PROP_BAD_NAME));
     }
+  }
+
+  // What OK leaves in the element must come back unchanged from the definition text:
+  // the element is written and read back, and an entry that would change is refused.
+  if (dx.Saving() && !dx.Failed()) {
+    qx::dlg::PropertyField bad = qx::dlg::CheckReadsBack(m_element, m_opened, m_fields, m_units);
+    if (bad != qx::dlg::PropertyField::kNone) {
+      dx.Control(FieldOf(bad));
+      dx.Fail(fw::LoadStr(IDS_PROP_NOT_READ_BACK));
+    }
+  }
+}
+
+int CPropertyDialog::FieldOf(qx::dlg::PropertyField field) const {
+  switch (field) {
+    case qx::dlg::PropertyField::kCaption:
+      return CaptionField();
+    case qx::dlg::PropertyField::kComment:
+      return IDC_PROP_COMMENT;
+    case qx::dlg::PropertyField::kOptionGroup:
+      return IDC_PROP_GROUP;
+    case qx::dlg::PropertyField::kButtonGroup:
+      return IDC_PROP_BUTTONGROUP;
+    case qx::dlg::PropertyField::kDialogFunction:
+      return IDC_PROP_FUNCTION;
+    default:
+      return IDC_PROP_NAME;
   }
 }
 

@@ -9,9 +9,10 @@
 
 class CPropertyDialog : public fw::CDialog {
  public:
-  // `model` is the control list the element belongs to (option groups).
+  // `model` is the control list the element belongs to (option groups); `units`
+  // those of the surface, with which OK writes the element and reads it back.
   CPropertyDialog(const qx::dlg::DlgControlData& element, const qx::dlg::DlgModel& model,
-                  HWND owner);
+                  const qx::dlg::DialogUnits& units, HWND owner);
   const qx::dlg::PropertyFields& Fields() const { return m_fields; }
 
  protected:
@@ -25,6 +26,8 @@ class CPropertyDialog : public fw::CDialog {
   int CaptionField() const;
   int CaptionLimit() const;
   int NameLimit() const;
+  // The dialog's field of a property that OK refuses.
+  int FieldOf(qx::dlg::PropertyField field) const;
   void EnableCaption(bool enable);  // push buttons: caption, its label, expression
   void EnableFile(bool enable);     // pictures: file name, its label, Browse, expression
   void OnPushTypeChanged();
@@ -34,6 +37,7 @@ class CPropertyDialog : public fw::CDialog {
 
   const qx::dlg::DlgControlData& m_element;
   const qx::dlg::DlgModel& m_model;
+  qx::dlg::DialogUnits m_units;
   int m_template;
   qx::dlg::PropertyFields m_opened;  // as the dialog opened
   qx::dlg::PropertyFields m_fields;  // as exchanged

@@ -70,6 +70,7 @@
 #define IDS_PROP_HELP_KEY 1049   /* "%1": the help keyword of a property dialog */
 #define IDS_HELP_KEYWORD 1051
 #define IDS_PROP_BAD_NAME 61283
+#define IDS_PROP_NOT_READ_BACK 61284 /* an entry that would not read back unchanged */
 #define IDS_TOOLBAR_NAME 1052
 #define IDS_LAYOUT_NAME 1053
 

@@ -148,6 +148,30 @@ void InitControlDefaults(DlgControlData& c, int kind, int number, const std::str
   }
 }
 
+int NumberInName(const std::string& name, int kind) {
+  const ControlClass& cls = ClassOf(kind);
+  if (!cls.numberedName || cls.nameId == 0) return 0;
+  const char* stem = DialogString(cls.nameId);
+  size_t i = 0;
+  for (; stem[i] != '\0'; ++i) {
+    if (i >= name.size()) return 0;
+    unsigned char x = static_cast<unsigned char>(name[i]);
+    unsigned char y = static_cast<unsigned char>(stem[i]);
+    if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
+    if (x != y) return 0;
+  }
+  // Digits only, no leading zero, at most 9 of them (fits an int).
+  size_t digits = name.size() - i;
+  if (digits == 0 || digits > 9 || name[i] == '0') return 0;
+  int n = 0;
+  for (; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return 0;
+    n = n * 10 + (name[i] - '0');
+  }
+  return n;
+}
+
 std::unique_ptr<DlgControlData> MakeControlData(int kind) {
   if (kind == kDialogBox) return std::make_unique<DlgBoxData>();
   return std::make_unique<DlgControlData>();
@@ -169,11 +193,13 @@ bool DlgModel::IsSelected(const DlgControlData* c) const {
 int DlgModel::NextNumber(int kind) const {
   // n <= list size + 1 always works, so the search is bounded.
   std::vector<bool> used(controls.size() + 2, false);
-  for (size_t i = 1; i < controls.size(); ++i) {
+  auto take = [&used](int n) {
+    if (n >= 1 && static_cast<size_t>(n) < used.size()) used[static_cast<size_t>(n)] = true;
+  };
+  for (size_t i = 0; i < controls.size(); ++i) {
     const DlgControlData& c = *controls[i];
-    if (c.kind == kind && c.number >= 1 && static_cast<size_t>(c.number) < used.size()) {
-      used[static_cast<size_t>(c.number)] = true;
-    }
+    if (i >= 1 && c.kind == kind) take(c.number);
+    take(NumberInName(c.name, kind));
   }
   int n = 1;
   while (used[static_cast<size_t>(n)]) ++n;

@@ -143,6 +143,11 @@ struct DlgBoxData : DlgControlData {
 void InitControlDefaults(DlgControlData& c, int kind, int number, const std::string& optionGroup,
                          const FrameMetrics& metrics = FrameMetrics());
 
+// The number n when `name` is the default name of `kind` numbered n: the class's
+// name stem (compared without regard to case) followed by n in decimal, n >= 1,
+// no leading zero. 0 for any other name and for classes without numbered names.
+int NumberInName(const std::string& name, int kind);
+
 // Makes a plain data record of a kind with its defaults (DlgBoxData for kind 0).
 std::unique_ptr<DlgControlData> MakeControlData(int kind);
 
@@ -170,7 +175,9 @@ class DlgModel {
   DlgBoxData* dialogBox() const;
   bool IsSelected(const DlgControlData* c) const;
   // Smallest n >= 1 that no control of the list (dialog box excepted) of the same
-  // kind carries.
+  // kind carries and whose default name (stem + n) no element of the list has as
+  // its name, in any case: default names never repeat a name already used, also
+  // one that came with a control read from text or typed in a property dialog.
   int NextNumber(int kind) const;
   // Deletes the dialog box and all controls: empty list, empty selection, the
   // current option group back to "optionGroup1".

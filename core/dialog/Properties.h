@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/dialog/ControlData.h"
+#include "core/dialog/DialogUnits.h"
 
 namespace qx::dlg {
 
@@ -67,7 +68,9 @@ void ApplyFields(DlgControlData& element, const PropertyFields& fields);
 std::string EscapeQuotes(const std::string& text);
 std::string UnescapeQuotes(const std::string& text);
 
-// A name of the dialect: a letter, then letters, digits and "_".
+// A name of the dialect: a letter or "_", then letters, digits and "_", at most
+// kMaxIdentifier characters.
+constexpr size_t kMaxIdentifier = 200;
 bool IsIdentifier(const std::string& name);
 
 // Which name field OK refuses, if any.
@@ -78,6 +81,29 @@ enum class NameField { kNone, kName, kOptionGroup, kButtonGroup, kDialogFunction
 // is, so names read from quoted text stay as they were.
 NameField CheckNames(const DlgControlData& element, const PropertyFields& opened,
                      const PropertyFields& edited);
+
+// The fields of a property dialog that OK may refuse because their text would not
+// come back unchanged from the definition text.
+enum class PropertyField {
+  kNone,
+  kCaption,  // caption, list contents or picture file name
+  kName,
+  kComment,
+  kOptionGroup,
+  kButtonGroup,
+  kDialogFunction,
+  kOther,  // a class option (kind, no-echo flag, picture type)
+};
+
+// Writes the element as OK would leave it, as Copy writes it in a whole block
+// (with the "OptionGroup" or "ButtonGroup" statement that goes with it), and reads
+// that text back. Returns the first
+// edited field that does not read back as entered: an "_" outside quotes continues
+// the line, and in an expression a "," ends the item and a "'" starts a comment.
+// Fields that did not read back already as the dialog opened are not held against
+// the edit, so an element read from unusual text can still be changed elsewhere.
+PropertyField CheckReadsBack(const DlgControlData& element, const PropertyFields& opened,
+                             const PropertyFields& edited, const DialogUnits& units);
 
 // Push button type list: index 0, 1, 2 <-> kind 1, 2, 3.
 int PushKindOfIndex(int index);

@@ -636,10 +636,12 @@ class TextReader {
       host_.DialogBoxPlaced(*box, false);
       model_.SelectDialogBox();
     }
+    // The control keeps the number it was made with; every default name its own
+    // name spells is taken too, so a later unnamed control never gets that name.
     DlgControlData* c = e.get();
     model_.controls.push_back(std::move(e));
     host_.ControlPlaced(*c);
-    TakeNumber(kind, c->number);
+    TakeNumbers(*c);
     // The first control read from the text replaces the selection, later ones join
     // it; the selection is set once at the end.
     readSelection_.push_back(c);
@@ -721,10 +723,22 @@ class TextReader {
       used_[k].assign(1, true);  // 0 is never given
       nextFree_[k] = 1;
     }
-    for (size_t i = 1; i < model_.controls.size(); ++i) {
+    for (size_t i = 0; i < model_.controls.size(); ++i) {
       const DlgControlData& c = *model_.controls[i];
-      if (c.kind >= 0 && c.kind < kKindCount) TakeNumber(c.kind, c.number);
+      if (i >= 1 && c.kind >= 0 && c.kind < kKindCount) TakeNumber(c.kind, c.number);
+      TakeNames(c);
     }
+  }
+  // The numbers of the default names that an element's name spells (of any class).
+  void TakeNames(const DlgControlData& c) {
+    for (int k = 0; k < kKindCount; ++k) {
+      int n = NumberInName(c.name, k);
+      if (n > 0) TakeNumber(k, n);
+    }
+  }
+  void TakeNumbers(const DlgControlData& c) {
+    if (c.kind >= 0 && c.kind < kKindCount) TakeNumber(c.kind, c.number);
+    TakeNames(c);
   }
   void TakeNumber(int kind, int n) {
     if (n < 1 || static_cast<size_t>(n) > numberBound_) return;

@@ -125,8 +125,8 @@ struct KindCase {
 const std::string k41(41, 'n');
 const char* const kTooLong40 = "Please enter no more than 40 characters.";
 const char* const kBadName =
-    "Please enter a name that begins with a letter and holds only letters, digits and "
-    "underscores.";
+    "Please enter a name that begins with a letter or an underscore and holds only letters, "
+    "digits and underscores.";
 
 std::vector<KindCase> Cases() {
   return {

@@ -3,8 +3,8 @@
 #include <set>
 #include <string>
 
-#include "editor/app/QxeditToolBar.h"
-#include "editor/app/ToolTipWindow.h"
+#include "fw/TipToolBar.h"
+#include "fw/ToolTipWindow.h"
 #include "editor/debug/EngineNotify.h"
 #include "fw/Bars.h"
 #include "fw/Frame.h"
@@ -12,7 +12,7 @@
 class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler {
  public:
   CQxeditFrame();
-  CQxeditToolBar& ToolBar() { return m_toolBar; }
+  fw::CTipToolBar& ToolBar() { return m_toolBar; }
   fw::CStatusBar& StatusBarPanes() { return m_statusBarPanes; }
 
   // Tool tips on or off ("ToolTipsEnabled", stored when the frame goes).
@@ -20,7 +20,7 @@ class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler
   void EnableToolTips(bool enabled) {
     if (m_toolTips.m_hWnd) EnableWindow(m_toolTips.m_hWnd, enabled ? TRUE : FALSE);
   }
-  CToolTipWindow& ToolTips() { return m_toolTips; }
+  fw::CToolTipWindow& ToolTips() { return m_toolTips; }
 
   // 0 normally; 2 while the frame waits for a stopped script to end before closing.
   int pendingClose = 0;
@@ -47,8 +47,8 @@ class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler
   // reload a script another program changed, and tells the tips.
   void OnActivateApp(bool active);
 
-  CToolTipWindow m_toolTips;
-  CQxeditToolBar m_toolBar;
+  fw::CToolTipWindow m_toolTips;
+  fw::CTipToolBar m_toolBar;
   fw::CStatusBar m_statusBarPanes;
   HFONT m_statusFont = nullptr;
   bool m_reloadQuestionShown = false;     // the reload question is on screen

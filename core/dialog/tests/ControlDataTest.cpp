@@ -164,6 +164,67 @@ TEST(Numbering, GapsAreFilledFirst) {
   EXPECT_EQ(3, m.NextNumber(kText));
 }
 
+TEST(Numbering, NumberInNameReadsOnlyDefaultNamesOfTheKind) {
+  const struct {
+    const char* name;
+    int kind;
+    int number;
+  } cases[] = {{"label1", kText, 1},
+               {"LABEL12", kText, 12},
+               {"Label3", kText, 3},
+               {"label", kText, 0},
+               {"label0", kText, 0},
+               {"label01", kText, 0},
+               {"label1x", kText, 0},
+               {"label-1", kText, 0},
+               {"labe1", kText, 0},
+               {"label1234567890", kText, 0},
+               {"label123456789", kText, 123456789},
+               {"textBox2", kTextBox, 2},
+               {"textBox2", kText, 0},
+               {"button4", kPushButton, 4},
+               {"optionButton4", kPushButton, 0},
+               {"optionButton4", kOptionButton, 4},
+               {"okButton1", kOkButton, 0},  // OK and Cancel have no numbered names
+               {"UserDialog1", kDialogBox, 0},
+               {"", kText, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(c.number, NumberInName(c.name, c.kind)) << c.name << " kind " << c.kind;
+}
+
+TEST(Numbering, NamesInUseAreSkippedWhateverTheirKindOrCase) {
+  // Numbers taken by controls of the kind and default names in use, in any case
+  // and by any element, are both skipped.
+  const struct {
+    const char* what;
+    const char* dialogName;
+    std::vector<std::pair<int, const char*>> controls;  // kind, name (numbered as made)
+    int kind;
+    int next;
+  } cases[] = {
+      {"names of pasted labels", "D", {{kText, "label2"}, {kText, "label3"}}, kText, 4},
+      {"a renamed label keeps its number", "D", {{kText, "title"}}, kText, 2},
+      {"case is ignored, any kind counts", "D", {{kPushButton, "LABEL1"}}, kText, 2},
+      {"a gap below a used name", "D", {{kText, "label3"}}, kText, 2},
+      {"text box names do not count for labels", "D", {{kTextBox, "textBox1"}}, kText, 1},
+      {"the dialog box's name counts", "Label1", {}, kText, 2},
+      {"numbers of other kinds do not count", "D", {{kTextBox, "x"}, {kTextBox, "y"}}, kText, 1},
+  };
+  for (const auto& c : cases) {
+    DlgModel m;
+    m.controls.push_back(MakeControlData(kDialogBox));
+    InitControlDefaults(*m.controls[0], kDialogBox, 0, "");
+    m.controls[0]->name = c.dialogName;
+    for (const auto& [kind, name] : c.controls) {
+      auto e = MakeControlData(kind);
+      InitControlDefaults(*e, kind, m.NextNumber(kind), "");
+      e->name = name;
+      m.controls.push_back(std::move(e));
+    }
+    EXPECT_EQ(c.next, m.NextNumber(c.kind)) << c.what;
+  }
+}
+
 TEST(Model, ClearResetsTheOptionGroupAndSelection) {
   DlgModel m = ModelWith({kOptionButton});
   m.currentOptionGroup = "other";

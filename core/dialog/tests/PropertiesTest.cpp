@@ -42,10 +42,13 @@ TEST(PropertyNames, Identifiers) {
   const struct {
     const char* name;
     bool ok;
-  } cases[] = {{"a", true},    {"okButton", true}, {"x_1", true},  {"Z9", true},    {"", false},
-               {"1a", false},  {"_a", false},      {"a b", false}, {"a,b", false},  {"a'b", false},
-               {"a\"", false}, {".a", false},      {"a-b", false}, {"\xe4x", false}};
+  } cases[] = {{"a", true},    {"okButton", true}, {"x_1", true},    {"Z9", true},
+               {"", false},    {"1a", false},      {"_a", true},     {"_", true},
+               {"a b", false}, {"a,b", false},     {"a'b", false},   {"a\"", false},
+               {".a", false},  {"a-b", false},     {"\xe4x", false}, {"a$", false}};
   for (const auto& c : cases) EXPECT_EQ(c.ok, IsIdentifier(c.name)) << c.name;
+  EXPECT_TRUE(IsIdentifier(std::string(200, 'n')));
+  EXPECT_FALSE(IsIdentifier(std::string(201, 'n')));
 }
 
 TEST(PropertyNames, RefusedFieldsAndUnchangedValues) {
@@ -87,6 +90,132 @@ TEST(PropertyNames, RefusedFieldsAndUnchangedValues) {
     c.edit(edited);
     EXPECT_EQ(c.refused, CheckNames(*c.element, *c.opened, edited)) << c.what;
   }
+}
+
+// An element of a kind with its defaults, as the surface makes it.
+std::unique_ptr<DlgControlData> Made(int kind) {
+  auto e = MakeControlData(kind);
+  InitControlDefaults(*e, kind, 1, "optionGroup1");
+  return e;
+}
+
+TEST(PropertyReadBack, EditsThatWouldNotReadBackAreRefusedByField) {
+  const struct {
+    const char* what;
+    int kind;
+    void (*edit)(PropertyFields&);
+    PropertyField refused;
+  } cases[] = {
+      {"unchanged label", kText, [](PropertyFields&) {}, PropertyField::kNone},
+      {"plain name", kText, [](PropertyFields& f) { f.name = "firstName"; }, PropertyField::kNone},
+      {"underscore in a name", kText, [](PropertyFields& f) { f.name = "first_name"; },
+       PropertyField::kName},
+      {"name starting with an underscore", kTextBox, [](PropertyFields& f) { f.name = "_x"; },
+       PropertyField::kName},
+      {"underscore in a literal caption", kText, [](PropertyFields& f) { f.caption = "a_b"; },
+       PropertyField::kNone},
+      {"quotes in a literal caption", kCheckBox,
+       [](PropertyFields& f) { f.caption = "say \"a, 'b\""; }, PropertyField::kNone},
+      {"expression", kGroupBox,
+       [](PropertyFields& f) {
+         f.caption = "Title$ + \"x\"";
+         f.expression = true;
+       },
+       PropertyField::kNone},
+      {"comma in an expression", kText,
+       [](PropertyFields& f) {
+         f.caption = "Mid$(a, 1)";
+         f.expression = true;
+       },
+       PropertyField::kCaption},
+      {"apostrophe in an expression", kOptionButton,
+       [](PropertyFields& f) {
+         f.caption = "a 'b";
+         f.expression = true;
+       },
+       PropertyField::kCaption},
+      {"underscore in an expression", kPushButton,
+       [](PropertyFields& f) {
+         f.caption = "my_caption$";
+         f.expression = true;
+       },
+       PropertyField::kCaption},
+      {"two blanks in an expression", kText,
+       [](PropertyFields& f) {
+         f.caption = "a  b";
+         f.expression = true;
+       },
+       PropertyField::kCaption},
+      {"comment", kTextBox, [](PropertyFields& f) { f.comment = "the user's name, first"; },
+       PropertyField::kNone},
+      {"underscore in a comment", kText, [](PropertyFields& f) { f.comment = "see a_b"; },
+       PropertyField::kComment},
+      {"list entries", kListBox,
+       [](PropertyFields& f) {
+         f.caption = "red\r\ngreen \"x\"";
+         f.name = "colours";
+       },
+       PropertyField::kNone},
+      {"a typed \\t in a list entry", kDropListBox,
+       [](PropertyFields& f) {
+         f.caption = "a\\tb";
+         f.name = "l";
+       },
+       PropertyField::kCaption},
+      {"a list expression of two lines", kStaticComboBox,
+       [](PropertyFields& f) {
+         f.caption = "a$\r\nb$";
+         f.expression = true;
+       },
+       PropertyField::kCaption},
+      {"picture file", kPicture, [](PropertyFields& f) { f.caption = "C:\\art\\my_logo.bmp"; },
+       PropertyField::kNone},
+      {"option group", kOptionButton, [](PropertyFields& f) { f.optionGroup = "sizes"; },
+       PropertyField::kNone},
+      {"underscore in an option group (written quoted)", kOptionButton,
+       [](PropertyFields& f) { f.optionGroup = "font_sizes"; }, PropertyField::kNone},
+      {"underscore in a list's name", kDropListBox, [](PropertyFields& f) { f.name = "my_list"; },
+       PropertyField::kName},
+      {"underscore in the dialog box's name (written quoted)", kDialogBox,
+       [](PropertyFields& f) { f.name = "My_Dialog"; }, PropertyField::kNone},
+      {"dialog function", kDialogBox, [](PropertyFields& f) { f.dialogFunction = "DlgFunc"; },
+       PropertyField::kNone},
+      {"underscore in the dialog function", kDialogBox,
+       [](PropertyFields& f) { f.dialogFunction = "Dlg_Func"; }, PropertyField::kDialogFunction},
+      {"underscore in the button group (written quoted)", kDialogBox,
+       [](PropertyFields& f) { f.buttonGroup = "my_buttons"; }, PropertyField::kNone},
+      {"dialog caption with a comma as expression", kDialogBox,
+       [](PropertyFields& f) {
+         f.caption = "a, b";
+         f.expression = true;
+       },
+       PropertyField::kCaption},
+      {"dialog caption literal", kDialogBox,
+       [](PropertyFields& f) { f.caption = "Tom's _dialog_, \"1\""; }, PropertyField::kNone},
+      {"the dialog box's comment is never written", kDialogBox,
+       [](PropertyFields& f) { f.comment = "note"; }, PropertyField::kNone},
+  };
+  for (const auto& c : cases) {
+    auto element = Made(c.kind);
+    PropertyFields opened = FieldsOf(*element);
+    PropertyFields edited = opened;
+    c.edit(edited);
+    EXPECT_EQ(c.refused, CheckReadsBack(*element, opened, edited, kUnits)) << c.what;
+  }
+}
+
+TEST(PropertyReadBack, WhatDidNotReadBackBeforeIsNotHeldAgainstAnotherEdit) {
+  // A name kept from before that does not read back (an "_" in it) does not stop
+  // the caption from being changed; the name stays as it was.
+  auto option = Made(kOptionButton);
+  option->name = "a_b";
+  PropertyFields opened = FieldsOf(*option);
+  PropertyFields edited = opened;
+  edited.caption = "Large";
+  EXPECT_EQ(PropertyField::kNone, CheckReadsBack(*option, opened, edited, kUnits));
+  // Another name with an "_" is a new fault of the edit.
+  edited.name = "c_d";
+  EXPECT_EQ(PropertyField::kName, CheckReadsBack(*option, opened, edited, kUnits));
 }
 
 TEST(PropertyPushType, SwitchShowsFixedTextsOrWhatTheDialogOpenedWith) {

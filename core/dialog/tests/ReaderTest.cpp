@@ -420,6 +420,7 @@ TEST(DialogBlock, ControlsReadTakeTheSmallestFreeNumbers) {
       DialogUnits(), host);
   m.Remove(m.controls[2].get());  // label2
   m.controls[1]->number = 40;     // a number far above the list size stays taken
+  m.controls[1]->name = "label40";
   ReadDialogText(std::string(60, '\n') + "Text 1,2,3,4,\"d\"\r\nText 1,2,3,4,\"e\"\r\n", m,
                  DialogUnits(), host);
   ASSERT_EQ(6u, m.controls.size());
@@ -433,6 +434,45 @@ TEST(DialogBlock, ControlsReadTakeTheSmallestFreeNumbers) {
   EXPECT_EQ("label41", m.controls[m.controls.size() - 2]->name);
   EXPECT_EQ("label42", m.controls.back()->name);
   EXPECT_EQ(43, m.NextNumber(kText));
+}
+
+TEST(DialogBlock, DefaultNamesNeverRepeatANameReadFromText) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::vector<std::string> names;  // of the controls read, in order
+    int nextLabel;                   // number of the next label added
+  } cases[] = {
+      {"named labels, then an added one",
+       "Text 1,2,3,4,\"a\",.label2\r\nText 1,2,3,4,\"b\",.label3",
+       {"label2", "label3"},
+       4},
+      {"an unnamed label after a named one",
+       "Text 1,2,3,4,\"a\",.label2\r\nText 1,2,3,4,\"b\"",
+       {"label2", "label3"},
+       4},
+      {"case ignored", "Text 1,2,3,4,\"a\",.LABEL1\r\nText 1,2,3,4,\"b\"", {"LABEL1", "label2"}, 3},
+      {"a name of another class",
+       "TextBox 1,2,3,4,.label1\r\nText 1,2,3,4,\"b\"",
+       {"label1", "label2"},
+       3},
+  };
+  for (const auto& c : cases) {
+    DlgModel m;
+    RecordingHost host;
+    ReadDialogText(c.text, m, DialogUnits(), host);
+    std::vector<std::string> names;
+    for (size_t i = 1; i < m.controls.size(); ++i) names.push_back(m.controls[i]->name);
+    EXPECT_EQ(c.names, names) << c.what;
+    EXPECT_EQ(c.nextLabel, m.NextNumber(kText)) << c.what;
+  }
+  // A later paste onto the same surface skips the names already there.
+  DlgModel m;
+  RecordingHost host;
+  ReadDialogText("Text 1,2,3,4,\"a\",.label1\r\nText 1,2,3,4,\"a\",.Label2", m, DialogUnits(),
+                 host);
+  ReadDialogText("Text 1,2,3,4,\"c\"", m, DialogUnits(), host);
+  EXPECT_EQ("label3", m.controls.back()->name);
 }
 
 TEST(DialogBlock, SelectionHoldsTheControlsReadNewestFirst) {

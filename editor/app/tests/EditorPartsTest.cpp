@@ -473,7 +473,7 @@ TEST_F(EditorParts, ToolbarTipsFollowTheMouseAndCanBeSwitchedOff) {
   });
   Run([&](HWND frame) {
     auto* frameObject = dynamic_cast<CQxeditFrame*>(QxeditApp().MainWnd());
-    CToolTipWindow& tips = frameObject->ToolTips();
+    fw::CToolTipWindow& tips = frameObject->ToolTips();
     HWND toolbar = GetDlgItem(frame, 59392);
     // The pointer moves through the display server, whose late reports of an
     // earlier move can undo a newer one: move until it stays there.

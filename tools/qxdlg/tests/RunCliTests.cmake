@@ -42,6 +42,8 @@ endfunction()
 run(worked_example worked.dlg worked.dlg 0 "^$")
 run(worked_example_file worked.dlg worked.dlg 0 "^$" ${FIXTURES}/worked.dlg)
 run(sloppy_block sloppy.dlg sloppy.out 0 "^$")
+# Default names never repeat a name read before them, whatever its case or kind.
+run(default_names names.dlg names.out 0 "^$")
 run(first_error_stops errors.dlg errors-stop.out 1
     "^line 2: Syntax error while parsing this line:\n\nBogus line here\n\nDo you wish to continue\\?\n$")
 run(keep_going errors.dlg errors-keep.out 1

@@ -1,15 +1,20 @@
-#include "editor/app/ToolTipWindow.h"
+#include "fw/ToolTipWindow.h"
+
+#include <string>
 
 #include "fw/Strings.h"
 
-bool CToolTipWindow::Create(HWND frame, bool newShell) {
+namespace fw {
+
+bool CToolTipWindow::Create(HWND frame, bool newShell, const char* className) {
   m_frame = frame;
   static HBRUSH oldShellBrush = CreateSolidBrush(RGB(255, 255, 128));
   HBRUSH background =
       newShell ? reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_INFOBK + 1)) : oldShellBrush;
   textColour = newShell ? GetSysColor(COLOR_INFOTEXT) : RGB(0, 0, 0);
-  const char* cls = RegisterFrameworkClass(0, LoadCursorA(nullptr, IDC_ARROW), background, nullptr,
-                                           newShell ? "QxeditTip" : "QxeditTipOld");
+  const std::string name = std::string(className) + (newShell ? "" : "Old");
+  const char* cls =
+      RegisterFrameworkClass(0, LoadCursorA(nullptr, IDC_ARROW), background, nullptr, name.c_str());
   if (newShell) {
     NONCLIENTMETRICSA metrics{};
     metrics.cbSize = sizeof metrics;
@@ -134,8 +139,8 @@ void CToolTipWindow::OnPaint() {
   SetTextColor(dc, textColour);
   // The text block is centred vertically as it was measured.
   client.top += marginY;
-  DrawTextA(dc, tipText.c_str(), -1, &client, DT_WORDBREAK | DT_CENTER | DT_EXTERNALLEADING |
-                                                  DT_NOPREFIX);
+  DrawTextA(dc, tipText.c_str(), -1, &client,
+            DT_WORDBREAK | DT_CENTER | DT_EXTERNALLEADING | DT_NOPREFIX);
   SelectObject(dc, old);
   EndPaint(m_hWnd, &ps);
 }
@@ -166,3 +171,5 @@ LRESULT CToolTipWindow::WindowProc(UINT msg, WPARAM wp, LPARAM) {
       return Default();
   }
 }
+
+}  // namespace fw

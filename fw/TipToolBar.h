@@ -1,12 +1,14 @@
 #pragma once
-// The editor's toolbar: reports the tip of the button under the mouse to the
-// editor's tool-tip window (and that no tip is wanted once a button is pressed).
+// A toolbar that reports the tip of the button under the mouse to the program's
+// tool-tip window (and that no tip is wanted once a button is pressed).
 #include <vector>
 
-#include "editor/app/ToolTipWindow.h"
 #include "fw/Bars.h"
+#include "fw/ToolTipWindow.h"
 
-class CQxeditToolBar : public fw::CToolBar {
+namespace fw {
+
+class CTipToolBar : public CToolBar {
  public:
   // One tip string id per button slot, 0 for separators.
   void SetTips(CToolTipWindow* tips, const UINT* stringIds, int count);
@@ -19,3 +21,5 @@ class CQxeditToolBar : public fw::CToolBar {
   CToolTipWindow* m_tips = nullptr;
   std::vector<UINT> m_tipStrings;
 };
+
+}  // namespace fw

@@ -1,11 +1,13 @@
-#include "editor/app/QxeditToolBar.h"
+#include "fw/TipToolBar.h"
 
-void CQxeditToolBar::SetTips(CToolTipWindow* tips, const UINT* stringIds, int count) {
+namespace fw {
+
+void CTipToolBar::SetTips(CToolTipWindow* tips, const UINT* stringIds, int count) {
   m_tips = tips;
   m_tipStrings.assign(stringIds, stringIds + count);
 }
 
-UINT CQxeditToolBar::TipUnderMouse() const {
+UINT CTipToolBar::TipUnderMouse() const {
   POINT at{};
   GetCursorPos(&at);
   ScreenToClient(m_hWnd, &at);
@@ -13,10 +15,12 @@ UINT CQxeditToolBar::TipUnderMouse() const {
   return index >= 0 && index < static_cast<int>(m_tipStrings.size()) ? m_tipStrings[index] : 0;
 }
 
-LRESULT CQxeditToolBar::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CTipToolBar::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
   if (m_tips) {
     if (msg == WM_SETCURSOR) m_tips->UpdateTip(m_hWnd, TipUnderMouse());
     if (msg == WM_LBUTTONDOWN) m_tips->UpdateTip(m_hWnd, 0);
   }
-  return fw::CToolBar::WindowProc(msg, wp, lp);
+  return CToolBar::WindowProc(msg, wp, lp);
 }
+
+}  // namespace fw
