@@ -46,6 +46,7 @@ struct FindContext {
 std::map<HWND, std::unique_ptr<FindContext>> g_contexts;
 unsigned g_options = 0;
 uint64_t g_workLimit = kDefaultWorkLimit;
+std::function<void()> g_beepHook;
 std::vector<std::string> g_findHistory;
 std::vector<std::string> g_replaceHistory;
 
@@ -500,7 +501,10 @@ LRESULT RunReplace(HWND control, LeditModel& model, FindContext& ctx, bool confi
                                        ctx.owner, VerifyProc, reinterpret_cast<LPARAM>(&verify));
     if (!verify.dialog) {
       // Without the dialog no match could be confirmed: change nothing.
-      MessageBeep(MB_OK);
+      if (g_beepHook)
+        g_beepHook();
+      else
+        MessageBeep(MB_OK);
       return 1;
     }
     PlaceVerifyDialog(verify.dialog, ctx.owner);
@@ -658,6 +662,10 @@ const std::vector<std::string>& ReplaceHistory() {
 
 void SetSearchWorkLimit(uint64_t limit) {
   g_workLimit = limit ? limit : kDefaultWorkLimit;
+}
+
+void SetSearchBeepHook(std::function<void()> hook) {
+  g_beepHook = std::move(hook);
 }
 
 void SetReplaceVerifyWaitHook(std::function<void(HWND dialog)> hook) {

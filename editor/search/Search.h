@@ -40,6 +40,9 @@ void ClearSearchHistories();
 // test lowers it to see the run stop with its message.
 void SetSearchWorkLimit(uint64_t limit);
 
+// Called instead of MessageBeep for the beeps of the runs (nullptr: beep).
+void SetSearchBeepHook(std::function<void()> hook);
+
 // Called each time a confirmed replace waits for a button of the Replace
 // Verify dialog (the dialog's window is passed), so that a test can press one.
 void SetReplaceVerifyWaitHook(std::function<void(HWND dialog)> hook);
