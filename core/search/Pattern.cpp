@@ -1,5 +1,6 @@
 #include "core/search/Pattern.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -824,10 +825,31 @@ bool StartAllowed(const CompiledPattern& p, const uint8_t* fold, const uint8_t* 
   }
 }
 
+// The first byte in [a, end) that is `lower` or its capital (a letter), one
+// machine word at a time: a byte ORed with 0x20 equals `lower` for both cases
+// (and for a few punctuation bytes, which the caller's comparison rejects).
+const uint8_t* FindEitherCase(const uint8_t* a, const uint8_t* end, uint8_t lower) {
+  using Word = size_t;
+  constexpr Word kOnes = ~Word(0) / 0xFF;  // 0x0101...
+  constexpr Word kHighs = kOnes * 0x80;
+  const Word pattern = kOnes * lower;
+  const Word caseBits = kOnes * 0x20;
+  while (end - a >= ptrdiff_t(sizeof(Word))) {
+    Word w;
+    std::memcpy(&w, a, sizeof w);
+    const Word x = (w | caseBits) ^ pattern;  // a zero byte where a candidate is
+    if ((x - kOnes) & ~x & kHighs) break;
+    a += sizeof(Word);
+  }
+  for (; a < end; ++a)
+    if ((*a | 0x20) == lower) return a;
+  return nullptr;
+}
+
 // The first occurrence of the pattern's literal that starts in [from, last]
-// and ends by `end`, or -1. The scan looks for the literal's rarest byte
-// with memchr (both cases of a letter when folding), then compares the rest
-// through the folding table.
+// and ends by `end`, or -1. The scan looks for the literal's least common
+// byte (memchr, or both cases of a letter in one pass when folding), then
+// compares the whole literal through the folding table.
 int FindLiteral(const CompiledPattern& p, const uint8_t* fold, const uint8_t* t, int from, int last,
                 int end) {
   const std::string& lit = p.literal;
@@ -837,26 +859,40 @@ int FindLiteral(const CompiledPattern& p, const uint8_t* fold, const uint8_t* t,
   if (last > end - n) last = end - n;
   if (from > last) return -1;
   const uint8_t want = uint8_t(lit[size_t(rare)]);
-  // The byte and, when folding a letter, its other case.
-  uint8_t other = want;
-  if (fold) {
-    if (want >= 'A' && want <= 'Z') other = uint8_t(want - 'A' + 'a');
-  }
-  const uint8_t* base = t;
+  const bool eitherCase = fold && want >= 'A' && want <= 'Z';
+  const uint8_t lower = uint8_t(want | 0x20);
   const uint8_t* scanEnd = t + last + rare + 1;  // the rare byte of a start <= last
   const uint8_t* a = t + from + rare;
-  const uint8_t* nextWant = nullptr;
-  const uint8_t* nextOther = nullptr;
+  // Where memchr is vectorised, two of its passes (one per case) beat the
+  // word-at-a-time loop; the Windows C runtime's memchr goes a byte at a time.
+#ifdef _WIN32
+  constexpr bool kTwoPasses = false;
+#else
+  constexpr bool kTwoPasses = true;
+#endif
+  const uint8_t* nextLower = nullptr;
+  const uint8_t* nextUpper = nullptr;
   while (a < scanEnd) {
-    if (!nextWant || nextWant < a)
-      nextWant = static_cast<const uint8_t*>(std::memchr(a, want, size_t(scanEnd - a)));
-    if (other != want && (!nextOther || nextOther < a))
-      nextOther = static_cast<const uint8_t*>(std::memchr(a, other, size_t(scanEnd - a)));
-    if (!nextWant) nextWant = scanEnd;
-    if (other != want && !nextOther) nextOther = scanEnd;
-    const uint8_t* hit = (other != want && nextOther < nextWant) ? nextOther : nextWant;
-    if (hit >= scanEnd) return -1;
-    const int start = int(hit - base) - rare;
+    const uint8_t* hit;
+    if (!eitherCase) {
+      hit = static_cast<const uint8_t*>(std::memchr(a, want, size_t(scanEnd - a)));
+    } else if (!kTwoPasses) {
+      hit = FindEitherCase(a, scanEnd, lower);
+    } else {
+      // The next of each case at or after `a`, each pass resumed where it stopped.
+      if (nextLower != scanEnd && (!nextLower || nextLower < a)) {
+        nextLower = static_cast<const uint8_t*>(std::memchr(a, lower, size_t(scanEnd - a)));
+        if (!nextLower) nextLower = scanEnd;
+      }
+      if (nextUpper != scanEnd && (!nextUpper || nextUpper < a)) {
+        nextUpper = static_cast<const uint8_t*>(std::memchr(a, want, size_t(scanEnd - a)));
+        if (!nextUpper) nextUpper = scanEnd;
+      }
+      hit = nextLower < nextUpper ? nextLower : nextUpper;
+      if (hit == scanEnd) hit = nullptr;
+    }
+    if (!hit) return -1;
+    const int start = int(hit - t) - rare;
     bool same = true;
     if (fold) {
       for (int k = 0; k < n && same; ++k) same = fold[t[start + k]] == uint8_t(lit[size_t(k)]);
