@@ -89,13 +89,15 @@ class SearchInputTest : public ::testing::Test, public LeditTest {
       if (GetDlgItem(d, IDC_REPLACE_TEXT)) SetDlgItemTextA(d, IDC_REPLACE_TEXT, with.c_str());
       CheckDlgButton(d, IDC_FIND_PATTERN, pattern ? BST_CHECKED : BST_UNCHECKED);
       CheckDlgButton(d, IDC_FIND_CASE, BST_CHECKED);
-      const int button = GetDlgItem(d, IDC_REPLACE_TEXT) ? IDC_REPLACE_ALL : IDOK;
+      const int button = GetDlgItem(d, IDC_REPLACE_TEXT) && !confirm ? IDC_REPLACE_ALL : IDOK;
+      if (button == IDOK) return IDOK;
       SendMessageA(d, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), LPARAM(GetDlgItem(d, button)));
       return button;
     });
   }
   void TearDown() override {
     g_onNotify = nullptr;
+    SetReplaceVerifyWaitHook(nullptr);
     fw::SetDialogHandler(nullptr);
     Destroy();
     UninstallLeditSearch();
@@ -109,6 +111,7 @@ class SearchInputTest : public ::testing::Test, public LeditTest {
 
   std::string find, with;
   bool pattern = false;
+  bool confirm = false;  // Replace (with the verify dialog) rather than Replace All
 };
 
 TEST_F(SearchInputTest, EscapeStopsReplaceAllAndTheRunIsOneUndoStep) {
@@ -202,6 +205,27 @@ TEST_F(SearchInputTest, KeysTypedDuringARunAreHeldBack) {
   InjectKey('Z');
   Pump();
   EXPECT_NE(Text().find_first_of("zZ"), std::string::npos);
+}
+
+TEST_F(SearchInputTest, TheVerifyDialogStillTakesClicksDuringARun) {
+  Load("o o\no");
+  ASSERT_TRUE(Focused());
+  std::vector<int> buttons{IDC_VERIFY_CHANGE, IDC_VERIFY_SKIP, IDCANCEL};
+  size_t next = 0;
+  SetReplaceVerifyWaitHook([&](HWND dialog) {
+    if (next >= buttons.size()) return;
+    RECT r;
+    GetWindowRect(GetDlgItem(dialog, buttons[next++]), &r);
+    InjectClick(POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+  });
+  find = "o";
+  with = "X";
+  confirm = true;
+  EXPECT_EQ(SendMessageA(edit, LEM_REPLACE, 0, 0), 1);
+  SetReplaceVerifyWaitHook(nullptr);
+  EXPECT_EQ(next, buttons.size());
+  EXPECT_EQ(Text(), "X o\no");  // changed, skipped, then done
+  EXPECT_TRUE(IsWindowEnabled(parent));
 }
 
 TEST_F(SearchInputTest, ClickThenDownGoesOnFromTheClickedColumn) {
