@@ -512,6 +512,10 @@ LRESULT RunReplace(HWND control, LeditModel& model, FindContext& ctx, bool confi
     if (parent) EnableWindow(parent, FALSE);
   }
   HCURSOR oldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  // Without confirmation nothing is shown until the end, when the whole
+  // control is repainted: scrolling and repainting after every changed line
+  // made a run over a long script take minutes.
+  if (!confirm) SendMessageA(control, WM_SETREDRAW, FALSE, 0);
   store.BeginGroup();  // the whole run is undone as one step
   EscapeCheck escape;
 
@@ -586,7 +590,10 @@ LRESULT RunReplace(HWND control, LeditModel& model, FindContext& ctx, bool confi
   SetCursor(oldCursor);
   if (!IsWindow(control)) return found ? 1 : 0;  // destroyed while the run pumped messages
   store.EndGroup();
-  if (!confirm) InvalidateRect(control, nullptr, FALSE);
+  if (!confirm) {
+    SendMessageA(control, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  }
   if (gaveUp) {
     ReportGaveUp(control, currentLine);
     found = true;  // said so already; not "not found"

@@ -246,6 +246,10 @@ TEST_F(SearchTest, ReplaceAllWithGroupsIsOneUndoStep) {
   const std::string before = Text();
   EXPECT_EQ(Replace({"\\([a-z]\\)\\([0-9]+\\)", "\\2&", kFindPattern, IDC_REPLACE_ALL}), 1);
   EXPECT_EQ(Text(), "x = f(1a1, 22b22)\nno digits\ny = 3c3");
+  // Drawing, held back during the run, is back on and the control repaints.
+  EXPECT_TRUE(IsWindowVisible(edit));
+  RECT dirty;
+  EXPECT_TRUE(GetUpdateRect(edit, &dirty, FALSE));
   EXPECT_EQ(ReplaceHistory(), std::vector<std::string>{"\\2&"});
   EXPECT_EQ(SendMessageA(edit, EM_GETMODIFY, 0, 0), 1);
   bool changed = false, committed = false;
