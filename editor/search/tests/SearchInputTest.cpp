@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,14 +33,21 @@ void InjectKey(WORD vk) {
   SendInput(2, in, sizeof(INPUT));
 }
 
-// A left click at a point of the screen.
+// A left click at a point of the screen: the pointer moved there in the same
+// input as the button, so the click cannot land where the pointer was.
 void InjectClick(POINT screen) {
   SetCursorPos(screen.x, screen.y);
-  INPUT in[2] = {};
-  in[0].type = in[1].type = INPUT_MOUSE;
-  in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
-  in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
-  SendInput(2, in, sizeof(INPUT));
+  const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+  INPUT in[3] = {};
+  for (INPUT& i : in) {
+    i.type = INPUT_MOUSE;
+    i.mi.dx = LONG((screen.x * 65535 + w / 2) / (w - 1));
+    i.mi.dy = LONG((screen.y * 65535 + h / 2) / (h - 1));
+  }
+  in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  SendInput(3, in, sizeof(INPUT));
 }
 
 // Presses Escape every few milliseconds from another thread until stopped.
@@ -63,6 +71,35 @@ class EscapePresser {
   std::thread thread_;
 };
 
+// Lost input must not hang the run: after a while the watchdog releases the
+// mouse button and answers a waiting verify dialog with Done, and the test
+// fails.
+class Watchdog {
+ public:
+  Watchdog()
+      : wake_(CreateEventA(nullptr, TRUE, FALSE, nullptr)), thread_([this] {
+          if (WaitForSingleObject(wake_, 20000) != WAIT_TIMEOUT) return;
+          fired = true;
+          INPUT up{};
+          up.type = INPUT_MOUSE;
+          up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+          SendInput(1, &up, sizeof(INPUT));
+          if (HWND d = verify.load())
+            PostMessageA(d, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }) {}
+  ~Watchdog() {
+    SetEvent(wake_);
+    thread_.join();
+    CloseHandle(wake_);
+  }
+  std::atomic<bool> fired{false};
+  std::atomic<HWND> verify{nullptr};
+
+ private:
+  HANDLE wake_;
+  std::thread thread_;
+};
+
 std::function<void(WORD code)> g_onNotify;
 WNDPROC g_parentProc = nullptr;
 
@@ -75,6 +112,7 @@ LRESULT CALLBACK WatchingParentProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 class SearchInputTest : public ::testing::Test, public LeditTest {
  protected:
   void SetUp() override {
+    watchdog_ = std::make_unique<Watchdog>();
     InstallLeditSearch();
     SetFindOptions(0);
     Create(400, 300);
@@ -96,6 +134,8 @@ class SearchInputTest : public ::testing::Test, public LeditTest {
     });
   }
   void TearDown() override {
+    EXPECT_FALSE(watchdog_->fired) << "input was lost and the run had to be released";
+    watchdog_.reset();
     g_onNotify = nullptr;
     SetReplaceVerifyWaitHook(nullptr);
     fw::SetDialogHandler(nullptr);
@@ -109,6 +149,7 @@ class SearchInputTest : public ::testing::Test, public LeditTest {
     return n;
   }
 
+  std::unique_ptr<Watchdog> watchdog_;
   std::string find, with;
   bool pattern = false;
   bool confirm = false;  // Replace (with the verify dialog) rather than Replace All
@@ -213,6 +254,7 @@ TEST_F(SearchInputTest, TheVerifyDialogStillTakesClicksDuringARun) {
   std::vector<int> buttons{IDC_VERIFY_CHANGE, IDC_VERIFY_SKIP, IDCANCEL};
   size_t next = 0;
   SetReplaceVerifyWaitHook([&](HWND dialog) {
+    watchdog_->verify = dialog;
     if (next >= buttons.size()) return;
     RECT r;
     GetWindowRect(GetDlgItem(dialog, buttons[next++]), &r);
