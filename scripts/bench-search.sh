@@ -13,7 +13,7 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 only="${QX_SEARCH_BENCH_ONLY:-}"
-gen="$root/../shared/bench/gen_corpus.py"
+gen="${QX_CORPUS_GEN:-$root/../shared/bench/gen_corpus.py}"
 
 if [ "$only" != wine ]; then
   build="$root/build/srch-bench"
@@ -34,7 +34,10 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
 names = {"BM_FindPlain": "plain, case-insensitive",
          "BM_FindMatchCase": "plain, match case",
          "BM_FindClassRepeat": "h[a-z]*Palette (pattern)",
-         "BM_FindWholeWord": "whole word"}
+         "BM_FindWholeWord": "whole word",
+         "BM_NotFoundPlain": "not found, plain",
+         "BM_NotFoundWholeWord": "not found, whole word",
+         "BM_NotFoundClass": "not found, h[a-z]*PaletteX"}
 print("\nnative find over %d lines, medians of %d repetitions (min..max of the ratio)"
       % (runs[next(iter(runs))][0]["lines"], len(runs[next(iter(runs))])) if runs else "no runs")
 print("%-26s %5s %10s %10s %10s %18s %18s" % ("", "hits", "scan ms", "find ms", "lower ms",

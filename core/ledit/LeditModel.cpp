@@ -415,6 +415,8 @@ void LeditModel::Relocate(uint32_t line, uint32_t column) {
 }
 
 void LeditModel::MoveCaretToPoint(int x, int y, bool extend) {
+  // Up and Down go on from where the pointer put the caret.
+  Shared().goalX = -1;
   LeditPos p = PointToPosition(x, y);
   SetCaret(p.line, p.column, extend);
 }
@@ -1368,6 +1370,9 @@ void LeditModel::SetSelection(LeditPos* start, LeditPos* end) {
   };
   resolve(start);
   resolve(end);
+  // A selection set from outside (a found match, a caller's range) is where
+  // Up and Down go on from.
+  Shared().goalX = -1;
   SetCaret(start->line, start->column, false);
   SetCaret(end->line, end->column, true);
 }

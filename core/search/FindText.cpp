@@ -142,8 +142,14 @@ LineReplaceResult ReplaceInLine(CompiledPattern& pattern, std::string* text, con
   LineReplaceResult result;
   int pos = step.first, last = step.last, limit = step.limit;
   while (pos <= last) {
-    const int found = Search(pattern, text->data(), int(text->size()), pos, last - pos, limit);
-    if (found < 0) break;  // none, or the matcher gave up on this line
+    const int found = Search(pattern, text->data(), int(text->size()), pos, last - pos, limit,
+                             nullptr, settings.workLimit);
+    if (found == kMatchGaveUp) {
+      result.gaveUp = true;
+      result.stop = true;
+      return result;
+    }
+    if (found < 0) break;
     result.found = true;
     const int start = pattern.groupStart[0], end = pattern.groupEnd[0];
     // An empty match moves on by one character so that the walk ends.

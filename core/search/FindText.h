@@ -90,13 +90,15 @@ struct ReplaceHooks {
 struct ReplaceSettings {
   std::string_view replacement;
   bool usePattern = false;
-  int maxLength = 511;      // longest line the control holds
-  bool confirming = false;  // updated: "Change All" ends the confirmation
+  int maxLength = 511;                     // longest line the control holds
+  bool confirming = false;                 // updated: "Change All" ends the confirmation
+  uint64_t workLimit = kDefaultWorkLimit;  // the matcher's guard per start position
 };
 
 struct LineReplaceResult {
-  bool found = false;  // a match was found (changed or skipped)
-  bool stop = false;   // the run ends ("Done", Cancel or a failed commit)
+  bool found = false;   // a match was found (changed or skipped)
+  bool stop = false;    // the run ends ("Done", Cancel or a failed commit)
+  bool gaveUp = false;  // the matcher's guard was reached: the run ends here
 };
 
 // Replaces the matches of one scanner step in `text` (updated as it changes).

@@ -1,5 +1,6 @@
 #include "core/search/Pattern.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -384,6 +385,7 @@ class Analyser {
     else if (leading_ == (1u << kOpWordEnd))
       p_.startFlags = kStartWordEnd;
     MarkSingleRetryLoops();
+    MarkJoins();
   }
 
  private:
@@ -493,9 +495,125 @@ class Analyser {
     }
   }
 
+  // The instructions where paths meet: loop heads and alternatives (entered
+  // again by loop-backs and retries) and every target of a jump or a retry
+  // point. The matcher checks its explored states only there.
+  void MarkJoins() {
+    std::vector<bool> join(code_.size(), false);
+    for (size_t pc = 0; pc < code_.size() && code_[pc] != kOpEnd;
+         pc += InstructionSize(code_, pc)) {
+      const uint8_t op = code_[pc];
+      if (op == kOpLoopHead || op == kOpAlternative) join[pc] = true;
+      if (op == kOpPlus || op == kOpLoopHead || op == kOpAlternative || op == kOpJump ||
+          op == kOpLoopBack || op == kOpLoopBackOnce) {
+        const long target = long(pc) + ReadOffset(code_, pc + 1);
+        if (target >= 0 && size_t(target) < code_.size()) join[size_t(target)] = true;
+      }
+    }
+    p_.joinSlot.assign(code_.size(), 0);
+    int count = 0;
+    for (size_t pc = 0; pc < code_.size(); ++pc)
+      if (join[pc]) p_.joinSlot[pc] = uint16_t(++count);
+    p_.joinCount = count;
+  }
+
   CompiledPattern& p_;
   std::vector<uint8_t>& code_;
   uint32_t leading_ = 0;
+};
+
+// ---------------------------------------------------------------- required literal
+
+// How often a byte turns up in script text, roughly: the literal scan looks
+// for the byte of the literal that is least likely, so that it stops at few
+// places that are not a match.
+int ByteCommonness(uint8_t c, bool fold) {
+  static const char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";  // most common first
+  if (c == ' ' || c == '\t') return 100;
+  uint8_t lower = c >= 'A' && c <= 'Z' ? uint8_t(c - 'A' + 'a') : c;
+  if (lower >= 'a' && lower <= 'z') {
+    const int rank = int(std::strchr(kLetters, lower) - kLetters);
+    int score = 90 - rank * 3;  // 90 .. 15
+    // Both cases are scanned for when folding; capitals alone are rarer.
+    if (!fold && c >= 'A' && c <= 'Z') score -= 15;
+    return score;
+  }
+  if (c >= '0' && c <= '9') return 30;
+  if (std::strchr("()=,.\"'_", c) && c != 0) return 50;
+  return 10;
+}
+
+// Looks for the literal runs a match must contain: in the one branch of the
+// whole pattern, unquantified characters side by side (zero-width items and
+// single-branch groups do not break a run). Of these the longest is kept, with
+// its distance from the match's start when every item before it has a fixed
+// length.
+class LiteralFinder {
+ public:
+  explicit LiteralFinder(bool fold) : fold_(fold) {}
+
+  void Walk(const Alternation& alts) {
+    if (alts.size() != 1) {
+      EndRun();
+      fixed_ = false;
+      return;
+    }
+    for (const Node& n : alts[0]) Visit(n);
+  }
+
+  void Finish(CompiledPattern* p) {
+    EndRun();
+    if (best_.empty()) return;
+    p->literal = best_;
+    p->literalOffset = bestOffset_;
+    int rare = 0;
+    for (size_t k = 1; k < best_.size(); ++k)
+      if (ByteCommonness(uint8_t(best_[k]), fold_) < ByteCommonness(uint8_t(best_[rare]), fold_))
+        rare = int(k);
+    p->literalRare = rare;
+  }
+
+ private:
+  void Visit(const Node& n) {
+    if (n.Quantified()) {
+      EndRun();
+      fixed_ = false;
+      return;
+    }
+    switch (n.kind) {
+      case Node::kChar:
+        if (run_.empty()) runOffset_ = fixed_ ? offset_ : -1;
+        run_.push_back(char(n.ch));
+        ++offset_;
+        break;
+      case Node::kAny:
+      case Node::kClass:
+        EndRun();
+        ++offset_;
+        break;
+      case Node::kGroup:
+        Walk(n.alternatives);
+        break;
+      default:
+        break;  // zero-width
+    }
+  }
+
+  void EndRun() {
+    if (run_.size() > best_.size()) {
+      best_ = run_;
+      bestOffset_ = runOffset_;
+    }
+    run_.clear();
+  }
+
+  bool fold_;
+  bool fixed_ = true;
+  int offset_ = 0;
+  std::string run_;
+  int runOffset_ = -1;
+  std::string best_;
+  int bestOffset_ = -1;
 };
 
 // ---------------------------------------------------------------- matcher
@@ -511,18 +629,29 @@ struct TrailEntry {
   int old;
 };
 
+// The backtracking interpreter. The language has no back-references, so
+// whether the rest of the program succeeds from an instruction at a position
+// does not depend on how that state was reached: once a state was explored
+// without success it fails again. The matcher keeps one bit per (join
+// instruction, position) - the places where paths meet - and drops a path
+// that arrives at an explored state. Each state is explored once, which
+// bounds the work by the pattern's size times the text's length; the bits
+// stay valid across the start positions of one search (they depend neither on
+// the start nor on the groups), and the first match found is the one plain
+// backtracking would find, with the same groups. A loop iteration that
+// consumed nothing comes back to its loop head at an explored state and ends
+// there, so empty iterations cannot repeat forever.
 class Matcher {
  public:
-  Matcher(CompiledPattern& p, const char* text, int length, int limit, uint64_t* budget)
+  Matcher(CompiledPattern& p, const char* text, int length, int limit)
       : p_(p),
         code_(p.code),
         text_(reinterpret_cast<const uint8_t*>(text)),
         length_(length),
         limit_(limit),
-        fold_(p.foldCase ? CaseFoldTable() : nullptr),
-        budget_(*budget) {}
+        fold_(p.foldCase ? CaseFoldTable() : nullptr) {}
 
-  int Run(int position) {
+  int Run(int position, uint64_t workLimit) {
     stack_.clear();
     trail_.clear();
     int groups[2 * kPatternGroups];
@@ -530,120 +659,110 @@ class Matcher {
       groups[2 * g] = -1;
       groups[2 * g + 1] = 0;
     }
+    uint64_t budget = workLimit;
     size_t pc = 0;
     int pos = position;
     bool viaOnce = false;  // arrived at a loop head from kOpLoopBackOnce
     for (;;) {
-      if (budget_ == 0) return kMatchGaveUp;
-      --budget_;
+      if (budget == 0) return kMatchGaveUp;
+      --budget;
       bool ok = true;
       const uint8_t op = pc < code_.size() ? code_[pc] : uint8_t(kOpEnd);
       const bool once = viaOnce;
       viaOnce = false;
-      switch (op) {
-        case kOpEnd:
-          groups[0] = position;
-          groups[1] = pos;
-          for (int g = 0; g < kPatternGroups; ++g) {
-            p_.groupStart[g] = groups[2 * g];
-            p_.groupEnd[g] = groups[2 * g] < 0 ? 0 : groups[2 * g + 1];
-          }
-          return pos - position;
-        case kOpLiteral: {
-          const int n = code_[pc + 1];
-          if (pos + n > limit_) {
-            ok = false;
-            break;
-          }
-          for (int k = 0; k < n && ok; ++k) ok = Fold(text_[pos + k]) == code_[pc + 2 + k];
-          if (ok) {
-            pos += n;
-            pc += 2 + size_t(n);
-          }
-          break;
-        }
-        case kOpAny:
-          ok = pos < limit_ && text_[pos] != '\n' && text_[pos] != '\r';
-          if (ok) {
-            ++pos;
-            ++pc;
-          }
-          break;
-        case kOpLineStart:
-          ok = pos == 0 || (text_[pos - 1] == '\n' && pos != length_);
-          ++pc;
-          break;
-        case kOpLineEnd:
-          ok = pos == length_ || text_[pos] == '\r';
-          ++pc;
-          break;
-        case kOpWordStart:
-          ok = pos == 0 || (pos < length_ && IsPatternWordChar(text_[pos]) &&
-                            !IsPatternWordChar(text_[pos - 1]));
-          ++pc;
-          break;
-        case kOpWordEnd:
-          ok = pos > 0 && IsPatternWordChar(text_[pos - 1]) &&
-               (pos == length_ || !IsPatternWordChar(text_[pos]));
-          ++pc;
-          break;
-        case kOpClass:
-        case kOpNotClass:
-          ok = pos < limit_ && ClassHas(code_, pc, Fold(text_[pos]));
-          if (ok) {
-            ++pos;
-            pc += InstructionSize(code_, pc);
-          }
-          break;
-        case kOpGroupStart:
-        case kOpGroupEnd: {
-          const int slot = 2 * code_[pc + 1] + (op == kOpGroupEnd ? 1 : 0);
-          trail_.push_back(TrailEntry{uint8_t(slot), groups[slot]});
-          groups[slot] = pos;
-          pc += 2;
-          break;
-        }
-        case kOpPlus:
-        case kOpJump:
-          pc = size_t(long(pc) + ReadOffset(code_, pc + 1));
-          break;
-        case kOpLoopHead:
-        case kOpAlternative: {
-          const uint32_t target = uint32_t(long(pc) + ReadOffset(code_, pc + 1));
-          if (op == kOpLoopHead && once && !stack_.empty() && stack_.back().pc == target) {
-            // The loop's older retry points cannot help: keep only the newest.
-            stack_.back().pos = pos;
-            stack_.back().trail = uint32_t(trail_.size());
-          } else {
-            if (stack_.size() >= kMaxRetryPoints) return kMatchGaveUp;
-            stack_.push_back(RetryPoint{target, pos, uint32_t(trail_.size())});
-          }
-          pc += 3;
-          break;
-        }
-        case kOpLoopBack:
-        case kOpLoopBackOnce: {
-          const size_t head = size_t(long(pc) + ReadOffset(code_, pc + 1));
-          const size_t exit = size_t(long(head) + ReadOffset(code_, head + 1));
-          // An iteration that consumed nothing ends the loop; looping again
-          // would repeat it forever.
-          bool empty = false;
-          for (size_t k = stack_.size(); k-- > 0;) {
-            if (stack_[k].pc == exit) {
-              empty = stack_[k].pos == pos;
+      if (pc < p_.joinSlot.size() && p_.joinSlot[pc] != 0) {
+        const int seen = Explore(p_.joinSlot[pc] - 1, pos);
+        if (seen < 0) return kMatchGaveUp;
+        if (seen) ok = false;
+      }
+      if (ok) {
+        switch (op) {
+          case kOpEnd:
+            groups[0] = position;
+            groups[1] = pos;
+            for (int g = 0; g < kPatternGroups; ++g) {
+              p_.groupStart[g] = groups[2 * g];
+              p_.groupEnd[g] = groups[2 * g] < 0 ? 0 : groups[2 * g + 1];
+            }
+            return pos - position;
+          case kOpLiteral: {
+            const int n = code_[pc + 1];
+            if (pos + n > limit_) {
+              ok = false;
               break;
             }
+            for (int k = 0; k < n && ok; ++k) ok = Fold(text_[pos + k]) == code_[pc + 2 + k];
+            if (ok) {
+              pos += n;
+              pc += 2 + size_t(n);
+            }
+            break;
           }
-          if (empty) {
-            pc = exit;
-          } else {
-            pc = head;
+          case kOpAny:
+            ok = pos < limit_ && text_[pos] != '\n' && text_[pos] != '\r';
+            if (ok) {
+              ++pos;
+              ++pc;
+            }
+            break;
+          case kOpLineStart:
+            ok = pos == 0 || (text_[pos - 1] == '\n' && pos != length_);
+            ++pc;
+            break;
+          case kOpLineEnd:
+            ok = pos == length_ || text_[pos] == '\r';
+            ++pc;
+            break;
+          case kOpWordStart:
+            ok = pos == 0 || (pos < length_ && IsPatternWordChar(text_[pos]) &&
+                              !IsPatternWordChar(text_[pos - 1]));
+            ++pc;
+            break;
+          case kOpWordEnd:
+            ok = pos > 0 && IsPatternWordChar(text_[pos - 1]) &&
+                 (pos == length_ || !IsPatternWordChar(text_[pos]));
+            ++pc;
+            break;
+          case kOpClass:
+          case kOpNotClass:
+            ok = pos < limit_ && ClassHas(code_, pc, Fold(text_[pos]));
+            if (ok) {
+              ++pos;
+              pc += InstructionSize(code_, pc);
+            }
+            break;
+          case kOpGroupStart:
+          case kOpGroupEnd: {
+            const int slot = 2 * code_[pc + 1] + (op == kOpGroupEnd ? 1 : 0);
+            trail_.push_back(TrailEntry{uint8_t(slot), groups[slot]});
+            groups[slot] = pos;
+            pc += 2;
+            break;
+          }
+          case kOpPlus:
+          case kOpJump:
+          case kOpLoopBack:
+          case kOpLoopBackOnce:
             viaOnce = op == kOpLoopBackOnce;
+            pc = size_t(long(pc) + ReadOffset(code_, pc + 1));
+            break;
+          case kOpLoopHead:
+          case kOpAlternative: {
+            const uint32_t target = uint32_t(long(pc) + ReadOffset(code_, pc + 1));
+            if (op == kOpLoopHead && once && !stack_.empty() && stack_.back().pc == target) {
+              // The loop's older retry points cannot help: keep only the newest.
+              stack_.back().pos = pos;
+              stack_.back().trail = uint32_t(trail_.size());
+            } else {
+              if (stack_.size() >= kMaxRetryPoints) return kMatchGaveUp;
+              stack_.push_back(RetryPoint{target, pos, uint32_t(trail_.size())});
+            }
+            pc += 3;
+            break;
           }
-          break;
+          default:
+            return kMatchGaveUp;  // not produced by the compiler
         }
-        default:
-          return kMatchGaveUp;  // not produced by the compiler
       }
       if (ok) continue;
       if (stack_.empty()) return kMatchNone;
@@ -661,18 +780,35 @@ class Matcher {
  private:
   uint8_t Fold(uint8_t c) const { return fold_ ? fold_[c] : c; }
 
+  // Marks (join, pos) explored: 1 when it already was, 0 when it is new, -1
+  // when the map would be too large.
+  int Explore(int join, int pos) {
+    const size_t width = size_t(limit_) + 1;
+    if (explored_.empty()) {
+      const uint64_t bits = uint64_t(p_.joinCount) * width;
+      if (bits > kMaxExploredBits) return -1;
+      explored_.assign(size_t((bits + 63) / 64), 0);
+    }
+    const size_t bit = size_t(join) * width + size_t(pos);
+    uint64_t& word = explored_[bit >> 6];
+    const uint64_t mask = uint64_t(1) << (bit & 63);
+    if (word & mask) return 1;
+    word |= mask;
+    return 0;
+  }
+
   CompiledPattern& p_;
   const std::vector<uint8_t>& code_;
   const uint8_t* text_;
   int length_, limit_;
   const uint8_t* fold_;
-  uint64_t& budget_;
   std::vector<RetryPoint> stack_;
   std::vector<TrailEntry> trail_;
+  std::vector<uint64_t> explored_;
 };
 
-bool StartAllowed(const CompiledPattern& p, const uint8_t* t, int length, int pos) {
-  const uint8_t* fold = p.foldCase ? CaseFoldTable() : nullptr;
+bool StartAllowed(const CompiledPattern& p, const uint8_t* fold, const uint8_t* t, int length,
+                  int pos) {
   switch (p.startFlags) {
     case kStartLineStart:
       return pos == 0 || (t[pos - 1] == '\n' && pos != length);
@@ -687,6 +823,86 @@ bool StartAllowed(const CompiledPattern& p, const uint8_t* t, int length, int po
     default:
       return pos < length && p.CanBegin(fold ? fold[t[pos]] : t[pos]);
   }
+}
+
+// The first byte in [a, end) that is `lower` or its capital (a letter), one
+// machine word at a time: a byte ORed with 0x20 equals `lower` for both cases
+// (and for a few punctuation bytes, which the caller's comparison rejects).
+const uint8_t* FindEitherCase(const uint8_t* a, const uint8_t* end, uint8_t lower) {
+  using Word = size_t;
+  constexpr Word kOnes = ~Word(0) / 0xFF;  // 0x0101...
+  constexpr Word kHighs = kOnes * 0x80;
+  const Word pattern = kOnes * lower;
+  const Word caseBits = kOnes * 0x20;
+  while (end - a >= ptrdiff_t(sizeof(Word))) {
+    Word w;
+    std::memcpy(&w, a, sizeof w);
+    const Word x = (w | caseBits) ^ pattern;  // a zero byte where a candidate is
+    if ((x - kOnes) & ~x & kHighs) break;
+    a += sizeof(Word);
+  }
+  for (; a < end; ++a)
+    if ((*a | 0x20) == lower) return a;
+  return nullptr;
+}
+
+// The first occurrence of the pattern's literal that starts in [from, last]
+// and ends by `end`, or -1. The scan looks for the literal's least common
+// byte (memchr, or both cases of a letter in one pass when folding), then
+// compares the whole literal through the folding table.
+int FindLiteral(const CompiledPattern& p, const uint8_t* fold, const uint8_t* t, int from, int last,
+                int end) {
+  const std::string& lit = p.literal;
+  const int n = int(lit.size());
+  const int rare = p.literalRare;
+  if (from < 0) from = 0;
+  if (last > end - n) last = end - n;
+  if (from > last) return -1;
+  const uint8_t want = uint8_t(lit[size_t(rare)]);
+  const bool eitherCase = fold && want >= 'A' && want <= 'Z';
+  const uint8_t lower = uint8_t(want | 0x20);
+  const uint8_t* scanEnd = t + last + rare + 1;  // the rare byte of a start <= last
+  const uint8_t* a = t + from + rare;
+  // Where memchr is vectorised, two of its passes (one per case) beat the
+  // word-at-a-time loop; the Windows C runtime's memchr goes a byte at a time.
+#ifdef _WIN32
+  constexpr bool kTwoPasses = false;
+#else
+  constexpr bool kTwoPasses = true;
+#endif
+  const uint8_t* nextLower = nullptr;
+  const uint8_t* nextUpper = nullptr;
+  while (a < scanEnd) {
+    const uint8_t* hit;
+    if (!eitherCase) {
+      hit = static_cast<const uint8_t*>(std::memchr(a, want, size_t(scanEnd - a)));
+    } else if (!kTwoPasses) {
+      hit = FindEitherCase(a, scanEnd, lower);
+    } else {
+      // The next of each case at or after `a`, each pass resumed where it stopped.
+      if (nextLower != scanEnd && (!nextLower || nextLower < a)) {
+        nextLower = static_cast<const uint8_t*>(std::memchr(a, lower, size_t(scanEnd - a)));
+        if (!nextLower) nextLower = scanEnd;
+      }
+      if (nextUpper != scanEnd && (!nextUpper || nextUpper < a)) {
+        nextUpper = static_cast<const uint8_t*>(std::memchr(a, want, size_t(scanEnd - a)));
+        if (!nextUpper) nextUpper = scanEnd;
+      }
+      hit = nextLower < nextUpper ? nextLower : nextUpper;
+      if (hit == scanEnd) hit = nullptr;
+    }
+    if (!hit) return -1;
+    const int start = int(hit - t) - rare;
+    bool same = true;
+    if (fold) {
+      for (int k = 0; k < n && same; ++k) same = fold[t[start + k]] == uint8_t(lit[size_t(k)]);
+    } else {
+      same = std::memcmp(t + start, lit.data(), size_t(n)) == 0;
+    }
+    if (same) return start;
+    a = hit + 1;
+  }
+  return -1;
 }
 
 }  // namespace
@@ -718,6 +934,9 @@ CompileResult CompilePattern(std::string_view text, bool foldCase) {
       return result;
     }
     Analyser(*p).Run();
+    LiteralFinder literals(foldCase);
+    literals.Walk(tree);
+    literals.Finish(p.get());
     result.pattern = std::move(p);
   } catch (const std::bad_alloc&) {
     result.pattern.reset();
@@ -732,9 +951,8 @@ int MatchAt(CompiledPattern& pattern, const char* text, int length, int position
   if (limit < 0 || limit > length) limit = length;
   if (position > limit) return kMatchNone;
   try {
-    uint64_t budget = workLimit;
-    Matcher m(pattern, text, length, limit, &budget);
-    return m.Run(position);
+    Matcher m(pattern, text, length, limit);
+    return m.Run(position, workLimit);
   } catch (const std::bad_alloc&) {
     return kMatchGaveUp;
   }
@@ -745,27 +963,58 @@ int Search(CompiledPattern& pattern, const char* text, int length, int start, in
   if (!text || length < 0) return kMatchNone;
   if (limit < 0 || limit > length) limit = length;
   const auto* t = reinterpret_cast<const uint8_t*>(text);
+  const uint8_t* fold = pattern.foldCase ? CaseFoldTable() : nullptr;
+  // The positions to try, clipped to 0..limit (a match starting past the
+  // limit would run past it).
+  const int64_t end = int64_t(start) + range;
+  const int step = range < 0 ? -1 : 1;
+  int64_t from = start, to = end;
+  if (step > 0) {
+    from = from < 0 ? 0 : from;
+    to = to > limit ? limit : to;
+  } else {
+    from = from > limit ? limit : from;
+    to = to < 0 ? 0 : to;
+  }
+  if (step > 0 ? from > to : from < to) return kMatchNone;
+  const bool hasLiteral = !pattern.literal.empty();
+  // Every match lies between the lowest start position and the limit, so
+  // without the literal there it has no match at all.
+  const int low = int(step > 0 ? from : to);
+  int literalAt = -1;
+  if (hasLiteral) {
+    literalAt = FindLiteral(pattern, fold, t, low, limit, limit);
+    if (literalAt < 0) return kMatchNone;
+  }
   try {
-    uint64_t budget = workLimit;
-    Matcher m(pattern, text, length, limit, &budget);
-    // The positions to try, clipped to 0..limit (a match starting past the
-    // limit would run past it).
-    const int64_t end = int64_t(start) + range;
-    const int step = range < 0 ? -1 : 1;
-    int64_t from = start, to = end;
-    if (step > 0) {
-      from = from < 0 ? 0 : from;
-      to = to > limit ? limit : to;
-    } else {
-      from = from > limit ? limit : from;
-      to = to < 0 ? 0 : to;
+    std::unique_ptr<Matcher> m;
+    auto tryAt = [&](int pos) {
+      if (!StartAllowed(pattern, fold, t, length, pos)) return kMatchNone;
+      if (abort && abort()) return kMatchAborted;
+      if (!m) m = std::make_unique<Matcher>(pattern, text, length, limit);
+      return m->Run(pos, workLimit);
+    };
+    if (step > 0 && hasLiteral && pattern.literalOffset >= 0) {
+      // The literal lies at a fixed distance from the match's start: its
+      // occurrences are the only start positions worth trying.
+      const int offset = pattern.literalOffset;
+      for (int at = FindLiteral(pattern, fold, t, int(from) + offset, int(to) + offset, limit);
+           at >= 0; at = FindLiteral(pattern, fold, t, at + 1, int(to) + offset, limit)) {
+        const int r = tryAt(at - offset);
+        if (r >= 0) return at - offset;
+        if (r != kMatchNone) return r;
+      }
+      return kMatchNone;
     }
     for (int64_t pos = from; step > 0 ? pos <= to : pos >= to; pos += step) {
-      if (!StartAllowed(pattern, t, length, int(pos))) continue;
-      if (abort && abort()) return kMatchAborted;
-      int r = m.Run(int(pos));
+      if (step > 0 && hasLiteral && literalAt < pos) {
+        // A match starting here contains an occurrence at or after it.
+        literalAt = FindLiteral(pattern, fold, t, int(pos), limit, limit);
+        if (literalAt < 0) return kMatchNone;
+      }
+      const int r = tryAt(int(pos));
       if (r >= 0) return int(pos);
-      if (r == kMatchGaveUp) return kMatchGaveUp;
+      if (r != kMatchNone) return r;
     }
   } catch (const std::bad_alloc&) {
     return kMatchGaveUp;

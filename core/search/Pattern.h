@@ -1,12 +1,15 @@
 #pragma once
 // The pattern language of the source editor's find and replace: a one-pass
-// compiler to byte code, a backtracking matcher with a capped stack of retry
-// points and a capped amount of work, and the search over start positions
-// with its first-character and start-position filters.
+// compiler to byte code, a backtracking matcher that remembers the
+// (instruction, position) states it has already explored (so a search is
+// polynomial and never gives up on a line of the editor), and the search over
+// start positions with its literal scan, first-character and start-position
+// filters.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +63,17 @@ struct CompiledPattern {
   uint8_t firstChars[32] = {};  // characters (folded) that can begin a match
   uint8_t startFlags = kStartAnywhere;
   int groups = 0;  // recorded groups in the pattern (at most 9)
+  // A literal every match contains (folded when foldCase), found with a byte
+  // scan before the matcher runs; empty when the pattern has none. With
+  // literalOffset >= 0 it always lies that many characters after the match's
+  // start, so its occurrences give the start positions to try.
+  std::string literal;
+  int literalOffset = -1;
+  int literalRare = 0;  // index of the literal's byte that the scan looks for
+  // The instructions where paths of the matcher can meet (loop heads,
+  // alternatives and the targets of jumps and retry points): index + 1, or 0.
+  std::vector<uint16_t> joinSlot;
+  int joinCount = 0;
   // Filled by each successful match: start -1 and end 0 for a group that did
   // not take part.
   int groupStart[kPatternGroups];
@@ -85,20 +99,24 @@ CompileResult CompilePattern(std::string_view text, bool foldCase);
 
 // Matcher results beside a length or an offset.
 constexpr int kMatchNone = -1;
-constexpr int kMatchGaveUp = -2;   // out of retry points, memory or work
+constexpr int kMatchGaveUp = -2;   // a guard below was reached, or out of memory
 constexpr int kMatchAborted = -3;  // the abort callback returned true
 
-// At most this many retry points are kept at once.
-constexpr size_t kMaxRetryPoints = 1024;
-// Instructions one Search (or MatchAt) call may execute before it gives up.
-// Backtracking over a line of a few hundred characters is polynomial for most
-// patterns but can be exponential for nested repetitions; this bound keeps a
-// single line from stalling the editor.
-constexpr uint64_t kDefaultWorkLimit = uint64_t(1) << 22;
+// The matcher explores each (join instruction, position) state at most once,
+// so its work and its retry points grow with the pattern's size times the
+// text's length and every match is found. What is left are guards against
+// runaway input, far above what a line of the editor (511 characters) needs:
+// retry points kept at once,
+constexpr size_t kMaxRetryPoints = size_t(1) << 22;
+// instructions executed for one start position,
+constexpr uint64_t kDefaultWorkLimit = uint64_t(1) << 26;
+// and bits of the explored-state map (join instructions x positions).
+constexpr uint64_t kMaxExploredBits = uint64_t(1) << 28;
 
 // Matches at `position`: the text is text[0..length) (line starts and ends,
 // word edges), and the match may not run past `limit` (<= length). Returns
 // the match's length and fills the group offsets, or a negative value.
+// `workLimit` bounds the instructions executed (a guard; kMatchGaveUp).
 int MatchAt(CompiledPattern& pattern, const char* text, int length, int position, int limit = -1,
             uint64_t workLimit = kDefaultWorkLimit);
 
@@ -107,6 +125,7 @@ int MatchAt(CompiledPattern& pattern, const char* text, int length, int position
 // cannot begin a match are filtered out before the abort callback and the
 // matcher run. Returns the first position where a match starts, kMatchNone,
 // kMatchGaveUp or kMatchAborted. `limit` (-1: length) bounds the match's end.
+// `workLimit` applies to each start position on its own.
 int Search(CompiledPattern& pattern, const char* text, int length, int start, int range,
            int limit = -1, const std::function<bool()>& abort = nullptr,
            uint64_t workLimit = kDefaultWorkLimit);

@@ -37,10 +37,16 @@ struct FindContext {
   std::unique_ptr<CompiledPattern> pattern;
   std::string findText;
   std::string replaceText;
+  // Where the last find selected an empty match ("^", "$", "\<"): a find
+  // again from there starts one column further, or it would find it again.
+  bool emptyMatch = false;
+  LeditPos emptyAt;
 };
 
 std::map<HWND, std::unique_ptr<FindContext>> g_contexts;
 unsigned g_options = 0;
+uint64_t g_workLimit = kDefaultWorkLimit;
+std::function<void()> g_beepHook;
 std::vector<std::string> g_findHistory;
 std::vector<std::string> g_replaceHistory;
 
@@ -89,6 +95,16 @@ std::string CompileMessage(PatternError e) {
     default:
       return std::string();
   }
+}
+
+// The matcher's guard against runaway input was reached on a line: the run
+// stops there and says so (a line it could not decide is not a line without
+// a match).
+void ReportGaveUp(HWND control, uint32_t line) {
+  char text[160];
+  wsprintfA(text, "The search stopped at line %d: the pattern needs too much work there.",
+            int(line));
+  fw::ShowMessageBox(control, text, "", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void PostErrSpace(HWND control) {
@@ -239,6 +255,7 @@ class SearchDialog : public fw::CDialog {
       return;  // the dialog stays open
     }
     ctx_.pattern = std::move(r.pattern);
+    ctx_.emptyMatch = false;
     accepted = id;
     EndDialog(id);
   }
@@ -313,27 +330,46 @@ LRESULT RunFind(HWND control, LeditModel& model, FindContext& ctx) {
   model.FlushEditBuffer();
   LineStore& store = model.Store();
   EscapeCheck escape;
-  bool found = false;
+  bool found = false, gaveUp = false;
   uint32_t foundLine = 0;
   int foundStart = 0, foundEnd = 0;
+  ScanScope scope = FindScope(model, false);
+  // After an empty match the caret is still at its start: move on from it.
+  LeditPos s, e;
+  model.GetSelection(&s, &e);
+  if (ctx.emptyMatch && s == e && s == ctx.emptyAt) ++scope.startColumn;
+  ctx.emptyMatch = false;
   ScanLines(
-      store.Count(), FindScope(model, false),
-      [&](uint32_t line) { return int(store.LineLength(line)); },
+      store.Count(), scope, [&](uint32_t line) { return int(store.LineLength(line)); },
       [&](const ScanStep& step) {
         if (escape.Pressed()) return false;
         uint32_t length = 0;
         const char* text = store.LineText(step.line, &length);
         if (!text) return true;
-        int at = Search(*ctx.pattern, text, int(length), step.first, step.last - step.first);
-        if (at < 0) return true;  // none, or the matcher gave up on this line
+        int at = Search(*ctx.pattern, text, int(length), step.first, step.last - step.first, -1,
+                        nullptr, g_workLimit);
+        if (at == kMatchGaveUp) {
+          gaveUp = true;
+          foundLine = step.line;
+          return false;
+        }
+        if (at < 0) return true;
         found = true;
         foundLine = step.line;
         foundStart = ctx.pattern->groupStart[0];
         foundEnd = ctx.pattern->groupEnd[0];
         return false;
       });
+  if (gaveUp) {
+    ReportGaveUp(control, foundLine);
+    return 1;  // said so already; not "not found"
+  }
   if (!found) return 0;
   ShowMatch(control, foundLine, foundStart, foundEnd);
+  if (foundStart == foundEnd) {
+    ctx.emptyMatch = true;
+    ctx.emptyAt = LeditPos{foundLine, uint32_t(foundStart)};
+  }
   return 1;
 }
 
@@ -395,8 +431,18 @@ void PlaceVerifyDialog(HWND dialog, HWND owner) {
   SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+bool IsInputMessage(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         (message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) ||
+         (message >= WM_NCMOUSEMOVE && message <= WM_NCMBUTTONDBLCLK);
+}
+
 // Handles the pending messages; false when the run has to end (Done, the
-// dialog gone, or the application quitting).
+// dialog gone, or the application quitting). Keyboard and mouse input for
+// any window but the verify dialog is dropped: typing, clicking or a toolbar
+// command in the middle of a run would edit the text inside the run's undo
+// step and move the caret the run is working from. Escape is read from the
+// key state, so it still ends the run.
 bool PumpMessages(VerifyState& verify) {
   MSG msg;
   while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -404,6 +450,9 @@ bool PumpMessages(VerifyState& verify) {
       PostQuitMessage(int(msg.wParam));
       return false;
     }
+    if (IsInputMessage(msg.message) &&
+        !(verify.dialog && (msg.hwnd == verify.dialog || IsChild(verify.dialog, msg.hwnd))))
+      continue;
     if (verify.dialog && IsDialogMessageA(verify.dialog, &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
@@ -427,7 +476,11 @@ int WaitForButton(VerifyState& verify) {
 }
 
 LRESULT RunReplace(HWND control, LeditModel& model, FindContext& ctx, bool confirm) {
-  if (!ctx.pattern || !model.CheckEdit()) return 0;
+  if (!ctx.pattern) return 0;
+  if (!model.CheckEdit()) {
+    // A read-only control has beeped its refusal; that is the whole answer.
+    return model.EditEnabled() ? 0 : 1;
+  }
   model.FlushEditBuffer();
   LineStore& store = model.Store();
   ScanScope scope = FindScope(model, true);
@@ -441,26 +494,37 @@ LRESULT RunReplace(HWND control, LeditModel& model, FindContext& ctx, bool confi
     scope.endLine = e.line;
     scope.endColumn = e.column;
   }
-  HCURSOR oldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-  store.BeginGroup();  // the whole run is undone as one step
   HWND parent = GetParent(control);
   VerifyState verify;
   if (confirm) {
     verify.dialog = CreateDialogParamA(fw::ResourceInstance(), MAKEINTRESOURCEA(IDD_REPLACE_VERIFY),
                                        ctx.owner, VerifyProc, reinterpret_cast<LPARAM>(&verify));
-    if (verify.dialog) {
-      PlaceVerifyDialog(verify.dialog, ctx.owner);
-      ShowWindow(verify.dialog, SW_SHOWNA);
+    if (!verify.dialog) {
+      // Without the dialog no match could be confirmed: change nothing.
+      if (g_beepHook)
+        g_beepHook();
+      else
+        MessageBeep(MB_OK);
+      return 1;
     }
+    PlaceVerifyDialog(verify.dialog, ctx.owner);
+    ShowWindow(verify.dialog, SW_SHOWNA);
     if (parent) EnableWindow(parent, FALSE);
   }
+  HCURSOR oldCursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+  // Without confirmation nothing is shown until the end, when the whole
+  // control is repainted: scrolling and repainting after every changed line
+  // made a run over a long script take minutes.
+  if (!confirm) SendMessageA(control, WM_SETREDRAW, FALSE, 0);
+  store.BeginGroup();  // the whole run is undone as one step
   EscapeCheck escape;
 
   ReplaceSettings settings;
   settings.replacement = ctx.replaceText;
   settings.usePattern = (g_options & kFindPattern) != 0;
   settings.maxLength = int(std::max<uint32_t>(model.MaxLine(), 1));
-  settings.confirming = confirm && verify.dialog != nullptr;
+  settings.confirming = confirm;
+  settings.workLimit = g_workLimit;
   uint32_t currentLine = 0;
   ReplaceHooks hooks;
   hooks.confirm = [&](int start, int end) {
@@ -507,7 +571,7 @@ LRESULT RunReplace(HWND control, LeditModel& model, FindContext& ctx, bool confi
     return true;
   };
 
-  bool found = false;
+  bool found = false, gaveUp = false;
   ScanLines(
       store.Count(), scope, [&](uint32_t line) { return int(store.LineLength(line)); },
       [&](const ScanStep& step) {
@@ -517,6 +581,7 @@ LRESULT RunReplace(HWND control, LeditModel& model, FindContext& ctx, bool confi
         std::string text = LineText(store, step.line);
         LineReplaceResult r = ReplaceInLine(*ctx.pattern, &text, step, settings, hooks);
         found = found || r.found;
+        gaveUp = r.gaveUp;
         return !r.stop;
       });
 
@@ -525,7 +590,14 @@ LRESULT RunReplace(HWND control, LeditModel& model, FindContext& ctx, bool confi
   SetCursor(oldCursor);
   if (!IsWindow(control)) return found ? 1 : 0;  // destroyed while the run pumped messages
   store.EndGroup();
-  if (!confirm) InvalidateRect(control, nullptr, FALSE);
+  if (!confirm) {
+    SendMessageA(control, WM_SETREDRAW, TRUE, 0);
+    RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME);
+  }
+  if (gaveUp) {
+    ReportGaveUp(control, currentLine);
+    found = true;  // said so already; not "not found"
+  }
   if (found) {
     const LeditPos caret = model.Caret();
     model.PlaceAfterChange(caret.line, caret.column);
@@ -593,6 +665,14 @@ const std::vector<std::string>& FindHistory() {
 
 const std::vector<std::string>& ReplaceHistory() {
   return g_replaceHistory;
+}
+
+void SetSearchWorkLimit(uint64_t limit) {
+  g_workLimit = limit ? limit : kDefaultWorkLimit;
+}
+
+void SetSearchBeepHook(std::function<void()> hook) {
+  g_beepHook = std::move(hook);
 }
 
 void SetReplaceVerifyWaitHook(std::function<void(HWND dialog)> hook) {

@@ -15,6 +15,7 @@
 // LEM_REPLACE.
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,13 @@ void SetFindOptions(unsigned options);
 const std::vector<std::string>& FindHistory();
 const std::vector<std::string>& ReplaceHistory();
 void ClearSearchHistories();
+
+// The matcher's work guard for each start position (0: the default); a
+// test lowers it to see the run stop with its message.
+void SetSearchWorkLimit(uint64_t limit);
+
+// Called instead of MessageBeep for the beeps of the runs (nullptr: beep).
+void SetSearchBeepHook(std::function<void()> hook);
 
 // Called each time a confirmed replace waits for a button of the Replace
 // Verify dialog (the dialog's window is passed), so that a test can press one.

@@ -494,6 +494,33 @@ TEST(LeditModel, UpDownKeepTheGoalColumn) {
   EXPECT_EQ((LeditPos{2, 0}), f.model.Caret()) << "Home clears the goal";
 }
 
+TEST(LeditModel, ClickAndSetSelectionResetTheGoalColumn) {
+  // Down sets the goal at column 6; the caret is then put at column 2 by a
+  // click or by a selection from outside, and Down goes on from column 2.
+  const struct {
+    const char* how;
+    bool click;
+  } cases[] = {{"click", true}, {"SetSelection", false}};
+  for (const auto& c : cases) {
+    ModelFixture f;
+    f.Load("abcdefgh\nabcdefgh\nabcdefgh");
+    f.Caret(0, 6);
+    f.Key(kKeyDown);
+    ASSERT_EQ((LeditPos{1, 6}), f.model.Caret());
+    if (c.click) {
+      // Column 2 of line 1: x inside its cell, y inside the line's row.
+      f.model.MoveCaretToPoint(LeditModel::kTextOrigin + 2 * 8 + 1, f.model.LineHeight() + 2,
+                               false);
+    } else {
+      LeditPos s{1, 2}, e{1, 2};
+      f.model.SetSelection(&s, &e);
+    }
+    ASSERT_EQ((LeditPos{1, 2}), f.model.Caret()) << c.how;
+    f.Key(kKeyDown);
+    EXPECT_EQ((LeditPos{2, 2}), f.model.Caret()) << c.how;
+  }
+}
+
 TEST(LeditModel, PageDownKeepsTheCaretRow) {
   ModelFixture f;  // 480 / 16 = 30 rows, pageLines 29
   std::string text;

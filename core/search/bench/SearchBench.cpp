@@ -26,8 +26,10 @@ namespace {
 
 std::string g_corpusPath;
 
-// The literal every baseline looks for; each case below finds it.
+// The literal the baselines look for; the first cases find it (7 lines of
+// the corpus hold it), the not-found cases look for one that occurs nowhere.
 constexpr char kLiteral[] = "hWndPalette";
+constexpr char kMissing[] = "hWndPaletteX";
 
 const std::string& Corpus() {
   static std::string text = qxbench::ReadCorpus(g_corpusPath);
@@ -81,14 +83,15 @@ double Ms(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::ti
 
 // The find text with the find options: the pattern compiled as the dialog
 // compiles it, then each iteration times one core scan and both baselines.
-void RunFind(benchmark::State& state, const char* findText, unsigned options) {
+void RunFind(benchmark::State& state, const char* findText, unsigned options,
+             const char* baseline = kLiteral) {
   const std::vector<std::string>& lines = Lines();
   if (lines.size() < 2) {
     state.SkipWithError("no corpus: set QX_SEARCH_CORPUS");
     return;
   }
   const std::vector<std::string>& lowered = LoweredLines();
-  const std::string literal = kLiteral;
+  const std::string literal = baseline;
   std::string lowerLiteral = literal;
   std::transform(lowerLiteral.begin(), lowerLiteral.end(), lowerLiteral.begin(),
                  [](unsigned char c) { return char(std::tolower(c)); });
@@ -156,6 +159,18 @@ void BM_FindMatchCase(benchmark::State& state) {
   RunFind(state, kLiteral, qx::kFindMatchCase);
 }
 
+// Not-found scans: a literal that occurs nowhere, as typed; as a whole word;
+// and a pattern with a class and a literal part.
+void BM_NotFoundPlain(benchmark::State& state) {
+  RunFind(state, kMissing, 0, kMissing);
+}
+void BM_NotFoundWholeWord(benchmark::State& state) {
+  RunFind(state, kMissing, qx::kFindWholeWord, kMissing);
+}
+void BM_NotFoundClass(benchmark::State& state) {
+  RunFind(state, "h[a-z]*PaletteX", qx::kFindPattern, kMissing);
+}
+
 BENCHMARK(BM_FindPlain)
     ->UseManualTime()
     ->Repetitions(7)
@@ -172,6 +187,21 @@ BENCHMARK(BM_FindWholeWord)
     ->DisplayAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindMatchCase)
+    ->UseManualTime()
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotFoundPlain)
+    ->UseManualTime()
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotFoundWholeWord)
+    ->UseManualTime()
+    ->Repetitions(7)
+    ->DisplayAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NotFoundClass)
     ->UseManualTime()
     ->Repetitions(7)
     ->DisplayAggregatesOnly(true)

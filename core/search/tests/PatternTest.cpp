@@ -207,23 +207,52 @@ TEST(PatternTest, RangeLimitAndAbort) {
   EXPECT_EQ(MatchAt(*r.pattern, text.data(), n, 2), kMatchNone);
 }
 
-TEST(PatternTest, PathologicalPatternsGiveUp) {
-  // Exponential backtracking is cut off by the work limit.
-  CompileResult r = CompilePattern("\\(a*\\)*\\(a*\\)*\\(a*\\)*c", false);
+TEST(PatternTest, NoMatchIsMissedOnLongLines) {
+  // Patterns whose backtracking grows with a power of the line's length: each
+  // (instruction, position) state is explored once, so the match after the
+  // long run is still found.
+  const struct {
+    std::string pattern;
+    std::string text;
+    int start, length;
+  } cases[] = {
+      {"[ab]*[ab]*[ab]*c", std::string(120, 'a') + " c", 121, 1},
+      {"[a-z_]*[a-z0-9_]*(", std::string(400, 'q') + " f(", 401, 2},
+      {"\\(a*\\)*\\(a*\\)*\\(a*\\)*c", std::string(40, 'a') + "c", 0, 41},
+      {"\\(a*\\)*\\(a*\\)*\\(a*\\)*c", std::string(300, 'a'), -1, 0},
+      {"\\(a|aa\\)*b", std::string(500, 'a') + "b", 0, 501},
+      {".*x", std::string(5000, 'y') + "x", 0, 5001},
+      {"\\(y|z\\)*x", std::string(3000, 'y'), -1, 0},
+      {"\\(y|z\\)*x", std::string(3000, 'y') + "x", 0, 3001},
+      {"[^ ]*[^ ]*[^ ]* [a-z]*[a-z]*!", std::string(450, 'w') + " end" + " x!", 451, 6},
+  };
+  for (const auto& c : cases) {
+    CompileResult r = CompilePattern(c.pattern, true);
+    ASSERT_TRUE(r.pattern) << c.pattern;
+    const int n = int(c.text.size());
+    EXPECT_EQ(Search(*r.pattern, c.text.data(), n, 0, n), c.start) << c.pattern;
+    if (c.start >= 0) {
+      EXPECT_EQ(r.pattern->groupEnd[0] - r.pattern->groupStart[0], c.length) << c.pattern;
+    }
+  }
+}
+
+TEST(PatternTest, WorkGuardStillReportsGivingUp) {
+  // The guard is per start position: a limit too small for one position
+  // gives up instead of reporting "no match".
+  CompileResult r = CompilePattern("[ab]*[ab]*c", false);
   ASSERT_TRUE(r.pattern);
-  const std::string as(40, 'a');
-  EXPECT_EQ(Search(*r.pattern, as.data(), int(as.size()), 0, 0, -1, nullptr, 100000), kMatchGaveUp);
-  // More than 1024 retry points at once.
-  CompileResult dots = CompilePattern(".*x", false);
-  ASSERT_TRUE(dots.pattern);
-  const std::string many(2000, 'y');
-  EXPECT_EQ(MatchAt(*dots.pattern, many.data(), int(many.size()), 0), kMatchGaveUp);
-  const std::string fits(1000, 'y');
-  EXPECT_EQ(MatchAt(*dots.pattern, (fits + "x").data(), int(fits.size()) + 1, 0), 1001);
+  const std::string text = std::string(60, 'a') + "c";
+  const int n = int(text.size());
+  EXPECT_EQ(Search(*r.pattern, text.data(), n, 0, n, -1, nullptr, 50), kMatchGaveUp);
+  EXPECT_EQ(MatchAt(*r.pattern, text.data(), n, 0, -1, 50), kMatchGaveUp);
+  // Enough for each position on its own, though not for all of them together.
+  EXPECT_EQ(Search(*r.pattern, text.data(), n, 0, n, -1, nullptr, 2000), 0);
   // A loop that keeps one retry point runs over any length.
   CompileResult once = CompilePattern("y*x", false);
   ASSERT_TRUE(once.pattern);
-  EXPECT_EQ(MatchAt(*once.pattern, (many + "x").data(), int(many.size()) + 1, 0), 2001);
+  const std::string many = std::string(20000, 'y') + "x";
+  EXPECT_EQ(MatchAt(*once.pattern, many.data(), int(many.size()), 0), 20001);
 }
 
 }  // namespace

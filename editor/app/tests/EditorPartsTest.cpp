@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -579,6 +580,80 @@ TEST_F(EditorParts, HelpKeysAndFindCommandsOfTheView) {
   EXPECT_EQ(10u, found.endColumn);
   EXPECT_EQ(std::vector<std::string>{"The search item was not found."}, boxes);
   EXPECT_EQ(found.startColumn, afterMiss.startColumn) << "a failed search keeps the selection";
+  DeleteFileA(script.c_str());
+}
+
+// Find and Replace through the editor's commands: a match after a long run of
+// letters is found, Find Next moves on from an empty match, and Replace in a
+// read-only view answers with its beep only, not with "not found".
+TEST_F(EditorParts, FindCommandsOnLongLinesEmptyMatchesAndAReadOnlyView) {
+  std::string script = wintest::TempPath("findme") + ".qxs";
+  const std::string longLine = "\t' " + std::string(400, 'q') + " f(";
+  ASSERT_TRUE(wintest::WriteFile(script, "Sub Main\r\n\tx = 1\r\n" + longLine + "\r\nEnd Sub\r\n"));
+  struct Script {
+    const char* find;
+    bool pattern;
+  };
+  std::vector<Script> finds{{"[a-z_]*[a-z0-9_]*(", true}, {"$", true}, {"x", false}};
+  size_t next = 0;
+  fw::SetDialogHandler([&](const fw::DialogCall& call) -> INT_PTR {
+    if ((call.templateId != 5008 && call.templateId != 5009) || next >= finds.size())
+      return IDCANCEL;
+    const Script& s = finds[next++];
+    SetDlgItemTextA(call.dialog, 116, s.find);
+    CheckDlgButton(call.dialog, 118, s.pattern ? BST_CHECKED : BST_UNCHECKED);
+    if (call.templateId == 5009) {
+      SetDlgItemTextA(call.dialog, 121, "y");
+      SendMessageA(call.dialog, WM_COMMAND, MAKEWPARAM(125, BN_CLICKED),
+                   LPARAM(GetDlgItem(call.dialog, 125)));
+      return 125;
+    }
+    return IDOK;
+  });
+  std::vector<std::string> boxes;
+  fw::SetMessageBoxHandler([&](const fw::MessageBoxCall& call) {
+    boxes.push_back(call.text);
+    return IDOK;
+  });
+  std::vector<LeditRange> selections;
+  std::string lineAfterReplace;
+  const bool seen = RunOn(script, [&](HWND frame) {
+    HWND view = GetDlgItem(frame, 0xE900);
+    auto selection = [&] {
+      LeditRange r{};
+      SendMessageA(view, LEM_GETSEL, 0, reinterpret_cast<LPARAM>(&r));
+      selections.push_back(r);
+    };
+    LeditRange top{0, 0, 0, 0};
+    SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&top));
+    SendMessageA(frame, WM_COMMAND, ID_EDIT_FIND, 0);  // the long line
+    selection();
+    SendMessageA(view, LEM_SETSEL, 0, reinterpret_cast<LPARAM>(&top));
+    SendMessageA(frame, WM_COMMAND, ID_EDIT_FIND, 0);  // "$": the end of line 0
+    selection();
+    SendMessageA(frame, WM_COMMAND, ID_EDIT_FINDNEXT, 0);  // then of line 1
+    selection();
+    SendMessageA(view, LEM_ENABLEEDIT, 0, 0);
+    SendMessageA(frame, WM_COMMAND, ID_EDIT_REPLACE, 0);  // "x" by "y", refused
+    SendMessageA(view, LEM_ENABLEEDIT, 1, 0);
+    char buf[600];
+    WORD size = sizeof buf;
+    memcpy(buf, &size, sizeof size);
+    const LRESULT n = SendMessageA(view, LEM_GETLINE, 1, reinterpret_cast<LPARAM>(buf));
+    lineAfterReplace.assign(buf, size_t(n > 0 ? n : 0));
+  });
+  ASSERT_TRUE(seen);
+  ASSERT_EQ(3u, selections.size());
+  EXPECT_EQ(2u, selections[0].startLine);
+  EXPECT_EQ(404u, selections[0].startColumn);
+  EXPECT_EQ(406u, selections[0].endColumn);
+  EXPECT_EQ(0u, selections[1].startLine);
+  EXPECT_EQ(8u, selections[1].startColumn);
+  EXPECT_EQ(1u, selections[2].startLine) << "Find Next moved on from the empty match";
+  EXPECT_EQ(6u, selections[2].startColumn);
+  EXPECT_EQ(3u, next) << "the Replace dialog was shown";
+  EXPECT_EQ("\tx = 1", lineAfterReplace);
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
   DeleteFileA(script.c_str());
 }
 

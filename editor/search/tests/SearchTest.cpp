@@ -100,6 +100,8 @@ class SearchTest : public ::testing::Test, public LeditTest {
     fw::SetDialogHandler(nullptr);
     fw::SetHelpHandler(nullptr);
     SetReplaceVerifyWaitHook(nullptr);
+    SetSearchBeepHook(nullptr);
+    SetSearchWorkLimit(0);
     Destroy();
     UninstallLeditSearch();
   }
@@ -244,6 +246,10 @@ TEST_F(SearchTest, ReplaceAllWithGroupsIsOneUndoStep) {
   const std::string before = Text();
   EXPECT_EQ(Replace({"\\([a-z]\\)\\([0-9]+\\)", "\\2&", kFindPattern, IDC_REPLACE_ALL}), 1);
   EXPECT_EQ(Text(), "x = f(1a1, 22b22)\nno digits\ny = 3c3");
+  // Drawing, held back during the run, is back on and the control repaints.
+  EXPECT_TRUE(IsWindowVisible(edit));
+  RECT dirty;
+  EXPECT_TRUE(GetUpdateRect(edit, &dirty, FALSE));
   EXPECT_EQ(ReplaceHistory(), std::vector<std::string>{"\\2&"});
   EXPECT_EQ(SendMessageA(edit, EM_GETMODIFY, 0, 0), 1);
   bool changed = false, committed = false;
@@ -368,6 +374,104 @@ TEST_F(SearchTest, TruncationQuestionAndRefusedEdit) {
   EXPECT_EQ(Replace({"x", "y", 0, IDC_REPLACE_ALL}), 0);
   Parent().queryAnswer = 0;
   EXPECT_EQ(Text(), "x");
+}
+
+TEST_F(SearchTest, FindAgainMovesOnFromAnEmptyMatch) {
+  const struct {
+    const char* text;
+    const char* find;
+    std::vector<std::string> selections;  // after the dialog, then after each find again
+  } cases[] = {
+      {"ab\ncd\n", "$", {"0:2-0:2", "1:2-1:2", "2:0-2:0"}},
+      {"ab\ncd", "^", {"0:0-0:0", "1:0-1:0"}},
+      {"ab cd\nef", "\\<", {"0:0-0:0", "0:3-0:3", "1:0-1:0"}},
+      {"x1y", "[0-9]*", {"0:1-0:2"}},  // a match with a length is not moved past
+  };
+  for (const auto& c : cases) {
+    Load(c.text);
+    ASSERT_EQ(Find({c.find, "", kFindPattern}), 1) << c.find;
+    EXPECT_EQ(Sel(), c.selections[0]) << c.find;
+    for (size_t i = 1; i < c.selections.size(); ++i) {
+      EXPECT_EQ(SendMessageA(edit, LEM_FIND, 1, 0), 1) << c.find << " " << i;
+      EXPECT_EQ(Sel(), c.selections[i]) << c.find << " " << i;
+    }
+    // Past the last one, without wrap: not found, the caret stays.
+    const std::string last = Sel();
+    EXPECT_EQ(SendMessageA(edit, LEM_FIND, 1, 0), 0) << c.find;
+    EXPECT_EQ(Sel(), last) << c.find;
+  }
+  // With wrap, the only empty match is found again after going round.
+  Load("ab");
+  ASSERT_EQ(Find({"^", "", kFindPattern | kFindWrap}), 1);
+  EXPECT_EQ(SendMessageA(edit, LEM_FIND, 1, 0), 1);
+  EXPECT_EQ(Sel(), "0:0-0:0");
+  // The caret moved by the user since: the search starts where it is.
+  Load("ab\ncd");
+  ASSERT_EQ(Find({"$", "", kFindPattern}), 1);
+  Select(0, 0, 0, 0);
+  EXPECT_EQ(SendMessageA(edit, LEM_FIND, 1, 0), 1);
+  EXPECT_EQ(Sel(), "0:2-0:2");
+}
+
+TEST_F(SearchTest, ReadOnlyReplaceAndMissingVerifyDialogChangeNothing) {
+  // A read-only control: the refusal beep is its answer, not "not found" (0).
+  Load("o o");
+  SendMessageA(edit, LEM_ENABLEEDIT, 0, 0);
+  EXPECT_EQ(Replace({"o", "X", 0, IDC_REPLACE_ALL}), 1);
+  EXPECT_EQ(Text(), "o o");
+  SendMessageA(edit, LEM_ENABLEEDIT, 1, 0);
+
+  // The verify dialog cannot be created (its template is not in the
+  // resource module): a confirmed Replace beeps and changes nothing.
+  int beeps = 0;
+  SetSearchBeepHook([&] { ++beeps; });
+  bool asked = false;
+  SetReplaceVerifyWaitHook([&](HWND) { asked = true; });
+  const HINSTANCE resources = fw::ResourceInstance();
+  fw::SetDialogHandler([&](const fw::DialogCall& call) -> INT_PTR {
+    SetDlgItemTextA(call.dialog, IDC_FIND_TEXT, "o");
+    SetDlgItemTextA(call.dialog, IDC_REPLACE_TEXT, "X");
+    SendMessageA(call.dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 LPARAM(GetDlgItem(call.dialog, IDOK)));
+    // From here on the resources come from a module without the template.
+    fw::SetResourceInstance(GetModuleHandleA("kernel32.dll"));
+    return IDOK;
+  });
+  const LRESULT r = SendMessageA(edit, LEM_REPLACE, 0, 0);
+  fw::SetResourceInstance(resources);
+  SetSearchBeepHook(nullptr);
+  EXPECT_EQ(r, 1);
+  EXPECT_EQ(beeps, 1);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(Text(), "o o");
+  EXPECT_EQ(SendMessageA(edit, EM_GETMODIFY, 0, 0), 0);
+  EXPECT_TRUE(IsWindowEnabled(parent));
+}
+
+TEST_F(SearchTest, ReachingTheWorkGuardIsReportedNotNotFound) {
+  // A guard far below what the line needs stands for runaway input: the run
+  // stops at that line with a message and answers 1, so that the caller
+  // does not also say "not found".
+  SetSearchWorkLimit(40);
+  const std::string line = std::string(60, 'a') + "c";
+  Load("x\n" + line);
+  boxes.clear();
+  EXPECT_EQ(Find({"[ab]*[ab]*c", "", kFindPattern}), 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, "The search stopped at line 1: the pattern needs too much work there.");
+  EXPECT_EQ(boxes[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+  EXPECT_EQ(Sel(), "0:0-0:0");
+  boxes.clear();
+  EXPECT_EQ(Replace({"[ab]*[ab]*c", "z", kFindPattern, IDC_REPLACE_ALL}), 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(Line(1), line);
+  // With the default guard the same line is searched to the end.
+  SetSearchWorkLimit(0);
+  boxes.clear();
+  Select(0, 0, 0, 0);
+  EXPECT_EQ(SendMessageA(edit, LEM_FIND, 1, 0), 1);
+  EXPECT_EQ(Sel(), "1:0-1:61");
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(SearchTest, OptionsPersistedThroughTheApplication) {
