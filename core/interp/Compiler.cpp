@@ -1638,6 +1638,7 @@ class Resolver {
       case StmtKind::Assign:
         Target(s.target);
         Rvalue(s.value);
+        s.append = AppendsToTarget(s);
         break;
       case StmtKind::Call:
         CallStatement(s.expr);
@@ -1684,6 +1685,27 @@ class Resolver {
       default:
         break;
     }
+  }
+
+  static bool CallsProcedure(const Expr& e) {
+    if (e.kind == ExprKind::Call) return true;
+    for (const ExprPtr& a : e.args)
+      if (a && CallsProcedure(*a)) return true;
+    return false;
+  }
+
+  // `x = x & a & b`: the target variable is the leftmost operand of a chain of at most
+  // kMaxAppendParts joins whose other operands call no procedure (which could change x).
+  static bool AppendsToTarget(const Stmt& s) {
+    if (s.target->kind != ExprKind::Var) return false;
+    const Expr* e = s.value.get();
+    int parts = 0;
+    while (e->kind == ExprKind::Binary && e->op == BinOp::Concat) {
+      if (++parts > kMaxAppendParts || CallsProcedure(*e->args[1])) return false;
+      e = e->args[0].get();
+    }
+    return parts > 0 && e->kind == ExprKind::Var && e->loc.where == s.target->loc.where &&
+           e->loc.module == s.target->loc.module && e->loc.index == s.target->loc.index;
   }
 
   void Declarations(std::vector<PDecl>& decls) {

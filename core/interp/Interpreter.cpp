@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/interp/RunThread.h"
+
 namespace qx::interp {
 
 struct Interpreter::Frame {
@@ -26,8 +28,24 @@ enum class Flow : uint8_t { Normal, ExitFor, ExitDo, ExitProc };
 enum class StepMode : uint8_t { None, Into, Over, Out };
 
 constexpr int64_t kMaxRunStorage = 4 * kMaxStorageElements;  // values of a whole run
+constexpr int kDefaultCallDepth = 100000;
+constexpr size_t kSpareFrames = 64;
+constexpr size_t kMaxDimensions = 8;
+// Stack left unused below the limit: what the deepest statement and expression nesting
+// may take between two calls.
+constexpr size_t kStackReserve = 4u << 20;
+// Stack a run may use when it must run on the caller's thread.
+constexpr size_t kCallerStackBytes = 384 * 1024;
 
+// Print writes a number with a blank before it when it is not negative and a blank after
+// it, so that numbers joined with `;` stay apart.
 std::string PrintText(const Value& v) {
+  if (v.isNumeric()) {
+    std::string text = ToText(v);
+    if (text[0] != '-') text.insert(text.begin(), ' ');
+    text += ' ';
+    return text;
+  }
   switch (v.kind) {
     case Kind::Null:
       return "Null";
@@ -62,8 +80,14 @@ std::string DisplayText(const Value& v) {
 
 class Runner {
  public:
-  Runner(Interpreter& in, const RunOptions& opt)
-      : in_(in), prog_(*in.program_), opt_(opt), host_(in.host_), debug_(in.debug_) {}
+  Runner(Interpreter& in, const RunOptions& opt, size_t stackBytes)
+      : in_(in),
+        prog_(*in.program_),
+        opt_(opt),
+        host_(in.host_),
+        debug_(in.debug_),
+        stackBytes_(stackBytes),
+        maxDepth_(opt.maxCallDepth > 0 ? opt.maxCallDepth : kDefaultCallDepth) {}
 
   RunResult Run() {
     RunResult result;
@@ -257,10 +281,11 @@ class Runner {
         TypeRef arrType;
         Value* arr = LValue(*e.args[0], &arrType);
         if (arr->kind != Kind::Array || !arr->array) Fail(kErrTypeMismatch);
-        std::vector<int> idx;
-        for (size_t k = 1; k < e.args.size(); ++k)
-          idx.push_back(static_cast<int>(ToLong(Eval(*e.args[k]))));
-        Value* v = arr->array->at(idx);
+        int idx[kMaxDimensions];
+        size_t n = e.args.size() - 1;
+        if (n > kMaxDimensions) Fail(kErrSubscript);
+        for (size_t k = 0; k < n; ++k) idx[k] = static_cast<int>(ToLong(Eval(*e.args[k + 1])));
+        Value* v = arr->array->at(idx, n);
         if (!v) Fail(kErrSubscript);
         *type = arr->array->element;
         return v;
@@ -527,14 +552,20 @@ class Runner {
     char here = 0;
     uintptr_t now = reinterpret_cast<uintptr_t>(&here);
     uintptr_t used = now > stackBase_ ? now - stackBase_ : stackBase_ - now;
-    if (static_cast<int>(in_.frames_.size()) >= opt_.maxCallDepth || used > opt_.maxStackBytes)
+    if (static_cast<int>(in_.frames_.size()) >= maxDepth_ || used > stackBytes_)
       Fail(kErrStackSpace);
   }
 
   Value CallProcedure(const Expr& e) {
     CheckStack();
     const Procedure& p = prog_.procedures[static_cast<size_t>(e.index)];
-    auto f = std::make_unique<Interpreter::Frame>();
+    std::unique_ptr<Interpreter::Frame> f;
+    if (spare_.empty()) {
+      f = std::make_unique<Interpreter::Frame>();
+    } else {
+      f = std::move(spare_.back());
+      spare_.pop_back();
+    }
     f->proc = &p;
     f->procIndex = e.index;
     f->line = p.line;
@@ -562,9 +593,15 @@ class Runner {
     in_.frames_.push_back(std::move(f));
     Flow flow = ExecBlock(p.body);
     (void)flow;
-    Value result = std::move(in_.frames_.back()->slots.back());
-    storageUsed_ -= in_.frames_.back()->storage;
+    std::unique_ptr<Interpreter::Frame> done = std::move(in_.frames_.back());
     in_.frames_.pop_back();
+    Value result = std::move(done->slots.back());
+    storageUsed_ -= done->storage;
+    // The frame's vectors keep their room for the next call.
+    done->slots.clear();
+    done->params.clear();
+    done->storage = 0;
+    if (spare_.size() < kSpareFrames) spare_.push_back(std::move(done));
     return result;
   }
 
@@ -661,6 +698,10 @@ class Runner {
       case StmtKind::Assign: {
         TypeRef t;
         Value* dst = LValue(*s.target, &t);
+        if (s.append && dst->kind == Kind::String && t.base != BaseType::FixedString) {
+          Append(dst, *s.value);
+          return Flow::Normal;
+        }
         Value v = Eval(*s.value);
         Assign(dst, t, v);
         return Flow::Normal;
@@ -697,6 +738,32 @@ class Runner {
         return Flow::Normal;
     }
     return Flow::Normal;
+  }
+
+  // `x = x & a & b` with x holding a String: appends the texts of a, b to x in place, so
+  // that building a text piece by piece takes time in proportion to its length.
+  void Append(Value* dst, const Expr& value) {
+    const Expr* parts[kMaxAppendParts];
+    int n = 0;
+    for (const Expr* e = &value; e->kind == ExprKind::Binary && e->op == BinOp::Concat;
+         e = e->args[0].get())
+      parts[n++] = e->args[1].get();
+    std::string texts[kMaxAppendParts];
+    size_t total = dst->s.size();
+    for (int k = n - 1; k >= 0; --k) {  // left to right, as the join would evaluate them
+      Value v = Eval(*parts[k]);
+      if (v.kind == Kind::Array || v.kind == Kind::Record || v.kind == Kind::Object ||
+          v.kind == Kind::Missing)
+        Fail(kErrTypeMismatch);
+      if (v.kind == Kind::Null) continue;
+      if (v.kind == Kind::String)
+        texts[k] = std::move(v.s);
+      else
+        texts[k] = ToText(v);
+      total += texts[k].size();
+    }
+    if (total > StringLimit()) Fail(kErrStringSpace);
+    for (int k = n - 1; k >= 0; --k) dst->s += texts[k];
   }
 
   Flow DoFor(const Stmt& s) {
@@ -796,6 +863,9 @@ class Runner {
   uint64_t statements_ = 0;
   uint64_t allocated_ = 0;  // values of storage set up during the run
   uintptr_t stackBase_ = 0;
+  size_t stackBytes_;  // native stack the run may use
+  int maxDepth_;
+  std::vector<std::unique_ptr<Interpreter::Frame>> spare_;  // frames of returned calls
   int64_t storageUsed_ = 0;
   std::string pending_;  // Print output not yet ended by a line end
 };
@@ -821,10 +891,23 @@ RunResult Interpreter::Run(const RunOptions& options) {
     return r;
   }
   ran_ = true;
-  size_t previousLimit = SetStringLimit(options.maxStringLength);
-  Runner runner(*this, options);
-  RunResult result = runner.Run();
-  SetStringLimit(previousLimit);
+  RunResult result;
+  auto body = [&](size_t stackBytes) {
+    if (options.maxStackBytes) stackBytes = std::min(stackBytes, options.maxStackBytes);
+    size_t previousLimit = SetStringLimit(options.maxStringLength);
+    try {
+      Runner runner(*this, options, stackBytes);
+      result = runner.Run();
+    } catch (const std::exception&) {
+      result.status = RunResult::Failed;
+      result.error.number = kErrOutOfMemory;
+      result.error.description = RunErrorText(kErrOutOfMemory);
+    }
+    SetStringLimit(previousLimit);
+  };
+  // The run goes on a thread with a large stack of its own, for deep recursion.
+  if (!RunOnOwnStack(kRunStackBytes, [&] { body(kRunStackBytes - kStackReserve); }))
+    body(kCallerStackBytes);
   return result;
 }
 

@@ -92,6 +92,7 @@ struct ArrayData {
   std::vector<std::pair<int, int>> bounds;  // lower and upper bound of each dimension
   std::vector<Value> elements;
   // The element at these indexes; nullptr when the count or an index is out of range.
+  Value* at(const int* indexes, size_t count);
   Value* at(const std::vector<int>& indexes);
   const Value* at(const std::vector<int>& indexes) const;
 };
