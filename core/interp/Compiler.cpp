@@ -172,6 +172,7 @@ const BuiltinInfo kBuiltins[] = {
     {"isempty", Builtin::IsEmpty, 1, 1, false, true},
     {"ismissing", Builtin::IsMissing, 1, 1, false, true},
     {"space", Builtin::Space, 1, 1, false, true},
+    {"assert", Builtin::Assert, 1, 2, true, false},
 };
 
 const BuiltinInfo* FindBuiltin(const std::string& key) {

@@ -1,6 +1,7 @@
 #include "core/interp/Interpreter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 
@@ -39,6 +40,15 @@ constexpr size_t kCallerStackBytes = 384 * 1024;
 
 // Print writes a number with a blank before it when it is not negative and a blank after
 // it, so that numbers joined with `;` stay apart.
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(a[k])) !=
+        std::tolower(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
+
 std::string PrintText(const Value& v) {
   if (v.isNumeric()) {
     std::string text = ToText(v);
@@ -103,22 +113,31 @@ class Runner {
           for (const VarDecl& v : m.vars)
             in_.moduleVars_.back().push_back(MakeStorage(v.shape, nullptr));
         }
-        if (prog_.mainProcedure < 0) {
+        int entry = prog_.mainProcedure;
+        if (!opt_.entry.empty()) {
+          entry = -1;
+          for (size_t k = 0; k < prog_.procedures.size(); ++k)
+            if (!prog_.procedures[k].isFunction && SameName(prog_.procedures[k].name, opt_.entry))
+              entry = static_cast<int>(k);
+        }
+        if (entry < 0) {
           result.status = RunResult::Failed;
-          result.error = Diag(1, 0, kErrNoMain, "Sub Main not defined");
+          result.error = opt_.entry.empty()
+                             ? Diag(1, 0, kErrNoMain, "Sub Main not defined")
+                             : Diag(1, 0, kErrNoMain, "Sub " + opt_.entry + " not defined");
           return result;
         }
-        const Procedure& main = prog_.procedures[static_cast<size_t>(prog_.mainProcedure)];
+        const Procedure& main = prog_.procedures[static_cast<size_t>(entry)];
         for (const Param& p : main.params)
           if (!p.optional) {
             result.status = RunResult::Failed;
             result.error = Diag(main.module + 1, main.line, kErrArgNotOptional,
-                                "Sub Main cannot take arguments");
+                                "Sub " + main.name + " cannot take arguments");
             return result;
           }
         Expr call;
         call.kind = ExprKind::Call;
-        call.index = prog_.mainProcedure;
+        call.index = entry;
         call.line = main.line;
         CallProcedure(call);
         result.status = RunResult::Completed;
@@ -131,6 +150,9 @@ class Runner {
       result.status = RunResult::Ended;
     } catch (const StopSignal&) {
       result.status = RunResult::Stopped;
+      if (!in_.frames_.empty())  // where the run stood
+        result.error =
+            Diag(in_.frames_.back()->proc->module + 1, in_.frames_.back()->line, 0, "Stopped");
     } catch (const ScriptError& e) {
       result.status = RunResult::Failed;
       int module = 1, line = 0;
@@ -444,6 +466,12 @@ class Runner {
         int r = host_ ? host_->ShowMessage(prompt, buttons, title) : 1;
         return Value::integer(std::max(-32768, std::min(32767, r)));
       }
+      case Builtin::Assert:
+        if (!ToBool(a[0]))
+          throw ScriptError(kErrAssertion,
+                            has(1) ? std::string(RunErrorText(kErrAssertion)) + ": " + TextArg(a[1])
+                                   : std::string(RunErrorText(kErrAssertion)));
+        return Value();
       case Builtin::Sleep: {
         int64_t ms = ToLong(a[0]);
         if (ms < 0) Fail(kErrIllegalCall);

@@ -89,6 +89,7 @@ struct VariableInfo {
 
 struct RunOptions {
   std::string command;       // what Command$ returns
+  std::string entry;         // the Sub to run (it takes no arguments); empty: Sub Main
   bool startPaused = false;  // stop before the first line of Sub Main
   // Deeper calls end the run with "Out of stack space"; 0 allows 100 000.
   int maxCallDepth = 0;
@@ -103,7 +104,7 @@ struct RunOptions {
 
 struct RunResult {
   enum Status : uint8_t { Completed, Ended, Stopped, Failed } status = Completed;
-  Diagnostic error;  // Failed only
+  Diagnostic error;  // Failed; for Stopped the module and line where the run stood
 };
 
 class Interpreter {

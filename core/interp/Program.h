@@ -44,6 +44,7 @@ enum class Builtin : uint8_t {
   IsEmpty,
   IsMissing,
   Space,
+  Assert,
 };
 
 // Where a name lives.

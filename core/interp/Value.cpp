@@ -135,6 +135,8 @@ const char* RunErrorText(int number) {
       return "Argument not optional";
     case kErrStatementLimit:
       return "Statement limit reached";
+    case kErrAssertion:
+      return "Assertion failed";
     default:
       return "";
   }

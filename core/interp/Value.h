@@ -123,6 +123,7 @@ enum RunErrors : int {
   kErrInvalidNull = 94,
   kErrArgNotOptional = 449,
   kErrStatementLimit = 1019,  // a run given a statement budget used it up
+  kErrAssertion = 1020,       // Assert with a false condition
 };
 
 // The text of a run-time error number ("" when unknown).
