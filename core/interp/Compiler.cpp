@@ -528,7 +528,7 @@ class ModuleParser {
     if (AcceptOp("(")) {
       d->isArray = true;
       if (AtOp(")")) {
-        if (boundsRequired) Throw(kErrSyntax, d->line, "Array bounds required");
+        if (boundsRequired) Throw(kErrSyntax, d->line, "Dynamic arrays (bounds left out) are not supported");
       } else {
         do {
           if (d->bounds.size() >= 8) Throw(kErrTooComplex, d->line, "Too many dimensions");
@@ -683,9 +683,54 @@ class ModuleParser {
            AtWord("elseif") || AtWord("case");
   }
 
+  bool AtLineStart() const { return pos_ == 0 || toks_[pos_ - 1].kind == Tok::EndLine; }
+
+  // Statements of the dialect that this engine does not run: the error names them.
+  void RefuseUnsupported(const Token& t, const std::string& k, int line) {
+    if (t.kind == Tok::Number && AtLineStart())
+      Throw(kErrSyntax, line, "Line numbers are not supported");
+    if (t.kind != Tok::Ident) return;
+    if (AtLineStart() && AtOp(":", 1) && t.suffix == 0 && !Reserved().count(k))
+      Throw(kErrSyntax, line, "Line labels are not supported: " + t.text);
+    static const std::pair<const char*, const char*> kRefused[] = {
+        {"goto", "GoTo"},     {"gosub", "GoSub"},  {"resume", "Resume"}, {"redim", "ReDim"},
+        {"erase", "Erase"},   {"with", "With"},    {"open", "Open"},     {"close", "Close"},
+        {"input", "Input #"}, {"write", "Write #"}};
+    std::string what;
+    if (k == "on")
+      what = AtWord("error", 1) ? "On Error" : "On ... GoTo/GoSub";
+    else if (k == "line" && AtWord("input", 1))
+      what = "Line Input #";
+    else if (k == "for" && AtWord("each", 1))
+      what = "For Each";
+    else if (k == "debug" && AtOp(".", 1))
+      what = "Debug." + Peek(2).text;
+    else if (k == "mid" && AtOp("(", 1) && StatementIsAssignment())
+      what = "The Mid$ statement";
+    else if (t.suffix == 0 && !AtOp("=", 1))
+      for (const auto& [key, shown] : kRefused)
+        if (k == key) what = shown;
+    if (!what.empty()) Throw(kErrSyntax, line, what + " is not supported");
+  }
+
+  // The statement from here is `something = value` with the "=" outside parentheses.
+  bool StatementIsAssignment() const {
+    int depth = 0;
+    for (size_t k = 0;; ++k) {
+      const Token& t = Peek(k);
+      if (t.kind == Tok::EndLine || t.kind == Tok::End || (t.kind == Tok::Op && t.text == ":"))
+        return false;
+      if (t.kind != Tok::Op) continue;
+      if (t.text == "(") ++depth;
+      if (t.text == ")") --depth;
+      if (t.text == "=" && depth == 0) return true;
+    }
+  }
+
   void Statement(Block* out) {
     int line = Line();
     const Token& t = Peek();
+    RefuseUnsupported(t, Key(t.text), line);
     if (t.kind != Tok::Ident) Throw(kErrSyntax, line, "Expected: statement");
     if (AtBlockEnd()) {
       std::string w = Key(t.text);
@@ -693,7 +738,6 @@ class ModuleParser {
       Throw(kErrBlock, line, w + " without block start");
     }
     std::string k = t.suffix ? std::string() : Key(t.text);
-    if (k == "static") Throw(kErrSyntax, line, "Static variables are not supported");
     if (k == "dim" || k == "const") {
       if (singleLine_) Throw(kErrSyntax, line, "Declaration not allowed here");
       Next();
@@ -1015,6 +1059,8 @@ class ModuleParser {
     Nest(Line());
     ExprPtr e = XorLevel();
     Unnest();
+    for (const char* op : {"like", "imp", "eqv"})
+      if (AtWord(op)) Throw(kErrSyntax, Line(), "Operator " + Peek().text + " is not supported");
     return e;
   }
   ExprPtr XorLevel() {
@@ -1787,6 +1833,11 @@ class Resolver {
 
   // Declares an undeclared name as a local variable, or reports it under RequireDim.
   VarLoc Implicit(const Expr& e) {
+    // Functions of the dialect written without arguments would otherwise be silent Empty
+    // variables.
+    std::string key = Key(e.name);
+    if (key == "now" || key == "timer" || key == "err" || key == "erl" || key == "freefile")
+      Throw(kErrNotDefined, e.line, e.name + " is not supported by this engine");
     if (requireDim_) Throw(kErrNotDeclared, e.line, "Variable not declared: " + e.name);
     if (static_cast<int>(proc_->locals.size()) > 10000)
       Throw(kErrTooLarge, e.line, "Too many variables");
@@ -1998,6 +2049,28 @@ class Resolver {
     e->args = std::move(args);
   }
 
+  // Statements and functions of the dialect that this engine does not provide: a call of
+  // one that the script does not define itself says so.
+  static void RefuseUnsupportedName(const Expr& callee) {
+    static const std::unordered_set<std::string> kNames = {
+        "return",   "kill",        "randomize",    "error",      "stop",       "lset",
+        "rset",     "chdir",       "mkdir",        "rmdir",      "beep",       "seek",
+        "lock",     "unlock",      "reset",        "width",      "name",       "rnd",
+        "sqr",      "exp",         "log",          "sin",        "cos",        "tan",
+        "atn",      "round",       "hex",          "oct",        "isnumeric",  "string",
+        "format",   "instrrev",    "replace",      "strcomp",    "strreverse", "now",
+        "date",     "time",        "timer",        "dateserial", "datevalue",  "timeserial",
+        "year",     "month",       "day",          "weekday",    "hour",       "minute",
+        "second",   "eof",         "lof",          "loc",        "freefile",   "dir",
+        "filelen",  "vartype",     "typename",     "isarray",    "isdate",     "isobject",
+        "iif",      "choose",      "switch",       "split",      "join",       "filter",
+        "array",    "lbound",      "ubound",       "cbool",      "cbyte",      "cdate",
+        "cvar",     "err",         "erl",          "environ",    "shell",      "doevents",
+        "sendkeys", "appactivate", "createobject", "getobject",  "input",      "fileexists"};
+    if (kNames.count(Key(callee.name)))
+      Throw(kErrNotDefined, callee.line, callee.name + " is not supported by this engine");
+  }
+
   void CallStatement(ExprPtr& e) {
     // e is Apply(callee, args...)
     ExprPtr& callee = e->args[0];
@@ -2007,8 +2080,10 @@ class Resolver {
     Meaning m = Lookup(callee->name);
     if (m.kind == Meaning::Procedure) return UserCall(e, m.index, std::move(args));
     if (m.kind == Meaning::BuiltinFn) return BuiltinCall(e, m.builtin, std::move(args), true);
-    if (m.kind == Meaning::None)
+    if (m.kind == Meaning::None) {
+      RefuseUnsupportedName(*callee);
       Throw(kErrNotDefined, e->line, "Sub or Function not defined: " + callee->name);
+    }
     Throw(kErrSyntax, e->line, "Expected: =");
   }
 
@@ -2058,8 +2133,10 @@ class Resolver {
               Throw(kErrCompileTypeMismatch, e->line, "A Sub gives no value: " + callee->name);
             return UserCall(e, m.index, std::move(args));
           }
-          if (m.kind == Meaning::None)
+          if (m.kind == Meaning::None) {
+            RefuseUnsupportedName(*callee);
             Throw(kErrNotDefined, e->line, "Sub, Function or array not defined: " + callee->name);
+          }
           if (m.kind == Meaning::Constant)
             Throw(kErrCompileTypeMismatch, e->line, "Not an array: " + callee->name);
         }

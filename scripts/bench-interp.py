@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Times the script interpreter (through qxrun) against Python 3 on the same programs.
+
+usage: scripts/bench-interp.py QXRUN [REPEATS]
+
+Each program of tools/qxrun/bench runs as NAME.bas under qxrun and as NAME.py under the
+Python 3 running this script, at its full size and at a quarter of it, in this run. The
+best wall time of REPEATS runs (default 3) counts, start-up included. The two outputs must
+agree (compared word by word). Printed per program: the times, the ratio qxrun / Python
+(below 1: qxrun is faster), and for each the time at full size over the time at a quarter
+(about 4 for a program that is linear in its size).
+"""
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BENCH = os.path.join(HERE, '..', 'tools', 'qxrun', 'bench')
+
+# name, full size, quarter size, work ratio between the two (what a linear program's times show)
+PROGRAMS = [
+    ('sieve', 32000, 8000, 32000 / 8000),
+    ('fib', 27, 24, 317811 / 75025),  # calls grow like fib(n)
+    ('strbuild', 1000000, 250000, 4.0),
+    ('sort', 30000, 7500, 4.0 * 1.16),  # n log n
+    ('strfunc', 200000, 50000, 4.0),
+]
+
+
+def best_time(cmd, repeats):
+    best, out = None, None
+    for _ in range(repeats):
+        t0 = time.perf_counter()
+        p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        t = time.perf_counter() - t0
+        if p.returncode != 0:
+            sys.exit('failed: %s\n%s' % (' '.join(cmd), p.stderr.decode(errors='replace')))
+        out = p.stdout.decode(errors='replace').split()
+        best = t if best is None else min(best, t)
+    return best, out
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    qxrun = sys.argv[1]
+    repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    print('%-9s %9s %9s %7s %9s %9s %6s' %
+          ('program', 'qxrun s', 'python s', 'ratio', 'qx x4', 'py x4', 'work'))
+    worst = 0
+    for name, full, quarter, work in PROGRAMS:
+        bas = os.path.join(BENCH, name + '.bas')
+        py = os.path.join(BENCH, name + '.py')
+        times = {}
+        for size in (full, quarter):
+            tq, oq = best_time([qxrun, bas, str(size)], repeats)
+            tp, op = best_time([sys.executable, py, str(size)], repeats)
+            if oq != op:
+                sys.exit('%s %d: qxrun printed %s, Python %s' % (name, size, oq, op))
+            times[size] = (tq, tp)
+        tq, tp = times[full]
+        ratio = tq / tp
+        worst = max(worst, ratio)
+        print('%-9s %9.3f %9.3f %7.2f %9.2f %9.2f %6.2f' %
+              (name, tq, tp, ratio, tq / times[quarter][0], tp / times[quarter][1], work))
+    print('slowest ratio qxrun / Python: %.2f' % worst)
+
+
+if __name__ == '__main__':
+    main()
