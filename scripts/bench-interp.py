@@ -5,15 +5,16 @@ usage: scripts/bench-interp.py QXRUN [REPEATS]
 
 Each program of tools/qxrun/bench runs as NAME.bas under qxrun and as NAME.py under the
 Python 3 running this script, at its full size and at a quarter of it, in this run. The
-best wall time of REPEATS runs (default 3) counts, start-up included. The two outputs must
+best processor time (user + system, of the child process) of REPEATS runs (default 3)
+counts, start-up included: on a shared machine it varies far less than the wall time. The two outputs must
 agree (compared word by word). Printed per program: the times, the ratio qxrun / Python
 (below 1: qxrun is faster), and for each the time at full size over the time at a quarter
 (about 4 for a program that is linear in its size).
 """
 import os
+import resource
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 BENCH = os.path.join(HERE, '..', 'tools', 'qxrun', 'bench')
@@ -31,9 +32,10 @@ PROGRAMS = [
 def best_time(cmd, repeats):
     best, out = None, None
     for _ in range(repeats):
-        t0 = time.perf_counter()
+        r0 = resource.getrusage(resource.RUSAGE_CHILDREN)
         p = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        t = time.perf_counter() - t0
+        r1 = resource.getrusage(resource.RUSAGE_CHILDREN)
+        t = (r1.ru_utime - r0.ru_utime) + (r1.ru_stime - r0.ru_stime)
         if p.returncode != 0:
             sys.exit('failed: %s\n%s' % (' '.join(cmd), p.stderr.decode(errors='replace')))
         out = p.stdout.decode(errors='replace').split()

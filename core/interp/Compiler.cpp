@@ -528,7 +528,8 @@ class ModuleParser {
     if (AcceptOp("(")) {
       d->isArray = true;
       if (AtOp(")")) {
-        if (boundsRequired) Throw(kErrSyntax, d->line, "Dynamic arrays (bounds left out) are not supported");
+        if (boundsRequired)
+          Throw(kErrSyntax, d->line, "Dynamic arrays (bounds left out) are not supported");
       } else {
         do {
           if (d->bounds.size() >= 8) Throw(kErrTooComplex, d->line, "Too many dimensions");

@@ -254,6 +254,38 @@ class Runner {
   }
 
   void Assign(Value* dst, const TypeRef& t, const Value& v) {
+    // Numbers into numeric storage that holds them as they are: no conversion.
+    switch (t.base) {
+      case BaseType::Integer:
+        if (v.kind == Kind::Integer) {
+          dst->i = v.i;
+          return;
+        }
+        break;
+      case BaseType::Long:
+        if (v.kind == Kind::Integer || v.kind == Kind::Long) {
+          dst->i = v.i;
+          return;
+        }
+        break;
+      case BaseType::Double:
+        if (v.kind == Kind::Double) {
+          dst->d = v.d;
+          return;
+        }
+        break;
+      case BaseType::Variant:
+        if (v.isNumeric() && !dst->array && !dst->record) {
+          dst->kind = v.kind;
+          dst->i = v.i;
+          dst->d = v.d;
+          dst->s.clear();
+          return;
+        }
+        break;
+      default:
+        break;
+    }
     if (t.base == BaseType::Record) {
       if (v.kind != Kind::Record || v.record->recordId != t.recordId) Fail(kErrTypeMismatch);
       if (dst != &v) CopyInto(*dst, v);
@@ -264,30 +296,32 @@ class Runner {
 
   Interpreter::Frame& Top() { return *in_.frames_.back(); }
 
+  // The storage of a variable; its declared type into *type unless that is null.
   Value* Slot(const VarLoc& loc, TypeRef* type) {
     switch (loc.where) {
       case Where::Param: {
         Interpreter::Frame& f = Top();
-        *type = f.proc->params[static_cast<size_t>(loc.index)].shape.type;
+        if (type) *type = f.proc->params[static_cast<size_t>(loc.index)].shape.type;
         return f.params[static_cast<size_t>(loc.index)];
       }
       case Where::Local: {
         Interpreter::Frame& f = Top();
-        *type = f.proc->locals[static_cast<size_t>(loc.index)].shape.type;
+        if (type) *type = f.proc->locals[static_cast<size_t>(loc.index)].shape.type;
         return &f.slots[f.proc->params.size() + static_cast<size_t>(loc.index)];
       }
       case Where::Result: {
         Interpreter::Frame& f = Top();
-        *type = f.proc->returnType;
+        if (type) *type = f.proc->returnType;
         return &f.slots.back();
       }
       case Where::Module:
-        *type = prog_.modules[static_cast<size_t>(loc.module)]
-                    .vars[static_cast<size_t>(loc.index)]
-                    .shape.type;
+        if (type)
+          *type = prog_.modules[static_cast<size_t>(loc.module)]
+                      .vars[static_cast<size_t>(loc.index)]
+                      .shape.type;
         return &in_.moduleVars_[static_cast<size_t>(loc.module)][static_cast<size_t>(loc.index)];
       case Where::Global:
-        *type = prog_.globals[static_cast<size_t>(loc.index)].shape.type;
+        if (type) *type = prog_.globals[static_cast<size_t>(loc.index)].shape.type;
         return &in_.globals_[static_cast<size_t>(loc.index)];
       case Where::None:
         break;
@@ -295,32 +329,42 @@ class Runner {
     Fail(kErrIllegalCall);
   }
 
+  // An array index: a whole-number variable or literal is read without making a value.
+  int Index(const Expr& e) {
+    if (e.kind == ExprKind::Var || e.kind == ExprKind::Literal) {
+      const Value* v = e.kind == ExprKind::Var ? Slot(e.loc, nullptr) : &e.literal;
+      if (v->kind == Kind::Integer || v->kind == Kind::Long) return static_cast<int>(v->i);
+      return static_cast<int>(ToLong(*v));
+    }
+    return static_cast<int>(ToLong(Eval(e)));
+  }
+
+  // The storage an expression names; its declared type into *type unless that is null.
   Value* LValue(const Expr& e, TypeRef* type) {
     switch (e.kind) {
       case ExprKind::Var:
         return Slot(e.loc, type);
       case ExprKind::Element: {
-        TypeRef arrType;
-        Value* arr = LValue(*e.args[0], &arrType);
+        Value* arr = LValue(*e.args[0], nullptr);
         if (arr->kind != Kind::Array || !arr->array) Fail(kErrTypeMismatch);
         int idx[kMaxDimensions];
         size_t n = e.args.size() - 1;
         if (n > kMaxDimensions) Fail(kErrSubscript);
-        for (size_t k = 0; k < n; ++k) idx[k] = static_cast<int>(ToLong(Eval(*e.args[k + 1])));
+        for (size_t k = 0; k < n; ++k) idx[k] = Index(*e.args[k + 1]);
         Value* v = arr->array->at(idx, n);
         if (!v) Fail(kErrSubscript);
-        *type = arr->array->element;
+        if (type) *type = arr->array->element;
         return v;
       }
       case ExprKind::Member: {
-        TypeRef recType;
-        Value* rec = LValue(*e.args[0], &recType);
+        Value* rec = LValue(*e.args[0], nullptr);
         if (rec->kind != Kind::Record || !rec->record ||
             e.index >= static_cast<int>(rec->record->fields.size()))
           Fail(kErrTypeMismatch);
-        *type = prog_.records[static_cast<size_t>(rec->record->recordId)]
-                    .members[static_cast<size_t>(e.index)]
-                    .shape.type;
+        if (type)
+          *type = prog_.records[static_cast<size_t>(rec->record->recordId)]
+                      .members[static_cast<size_t>(e.index)]
+                      .shape.type;
         return &rec->record->fields[static_cast<size_t>(e.index)];
       }
       default:
@@ -329,6 +373,19 @@ class Runner {
   }
 
   // Expressions --------------------------------------------------------------------------
+  // A variable or literal operand is used where it is; anything else is evaluated into
+  // `room`.
+  const Value& Operand(const Expr& e, Value& room) {
+    if (e.kind == ExprKind::Literal) return e.literal;
+    if (e.kind == ExprKind::Var) {
+      const Value* v = Slot(e.loc, nullptr);
+      if (v->kind == Kind::Array) Fail(kErrTypeMismatch);
+      return *v;
+    }
+    room = Eval(e);
+    return room;
+  }
+
   Value Eval(const Expr& e) {
     switch (e.kind) {
       case ExprKind::Literal:
@@ -336,15 +393,19 @@ class Runner {
       case ExprKind::Var:
       case ExprKind::Element:
       case ExprKind::Member: {
-        TypeRef t;
-        const Value* v = LValue(e, &t);
+        const Value* v = LValue(e, nullptr);
         if (v->kind == Kind::Array) Fail(kErrTypeMismatch);
         return *v;
       }
       case ExprKind::Binary: {
-        Value a = Eval(*e.args[0]);
-        Value b = Eval(*e.args[1]);
-        return ApplyBinary(e.op, a, b);
+        const Expr& l = *e.args[0];
+        const Expr& r = *e.args[1];
+        Value roomL, roomR;
+        // The left operand is read in place only when the right one cannot change it.
+        if (r.kind == ExprKind::Literal || r.kind == ExprKind::Var)
+          return ApplyBinary(e.op, Operand(l, roomL), Operand(r, roomR));
+        roomL = Eval(l);
+        return ApplyBinary(e.op, roomL, Operand(r, roomR));
       }
       case ExprKind::Negate:
         return ApplyNegate(Eval(*e.args[0]));
@@ -367,14 +428,38 @@ class Runner {
 
   const Expr* Arg(const Expr& e, size_t k) { return k < e.args.size() ? e.args[k].get() : nullptr; }
 
-  std::string TextArg(const Value& v) {
+  // The text of an argument; takes the text out of a String argument rather than copying it.
+  static std::string TextArg(Value& v) {
     if (v.kind == Kind::Null) Fail(kErrInvalidNull);
+    if (v.kind == Kind::String) return std::move(v.s);
     return ToText(v);
+  }
+
+  // The evaluated arguments of a built-in function, without a heap allocation.
+  struct BuiltinArgs {
+    static constexpr size_t kCapacity = 4;
+    Value v[kCapacity];
+    size_t n = 0;
+    size_t size() const { return n; }
+    Value& operator[](size_t k) { return v[k]; }
+    void push_back(Value&& x) {
+      if (n == kCapacity) Fail(kErrIllegalCall);
+      v[n++] = std::move(x);
+    }
+  };
+
+  static void ToUpper(std::string& s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  static void ToLower(std::string& s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
 
   Value CallBuiltin(const Expr& e) {
     auto id = static_cast<Builtin>(e.index);
-    std::vector<Value> a;
+    BuiltinArgs a;
     if (id != Builtin::IsMissing)
       for (const ExprPtr& x : e.args) a.push_back(x ? Eval(*x) : Value::missing());
     auto has = [&](size_t k) { return k < a.size() && a[k].kind != Kind::Missing; };
@@ -408,9 +493,10 @@ class Runner {
       case Builtin::LCase: {
         if (a[0].kind == Kind::Null) return a[0];
         std::string s = TextArg(a[0]);
-        for (char& c : s)
-          c = static_cast<char>(id == Builtin::UCase ? std::toupper(static_cast<unsigned char>(c))
-                                                     : std::tolower(static_cast<unsigned char>(c)));
+        if (id == Builtin::UCase)
+          ToUpper(s);
+        else
+          ToLower(s);
         return Value::str(std::move(s));
       }
       case Builtin::Trim:
@@ -803,6 +889,23 @@ class Runner {
     if (limit.kind == Kind::Null || step.kind == Kind::Null) Fail(kErrInvalidNull);
     bool down = ToBool(ApplyBinary(BinOp::Lt, step, Value::integer(0)));
     Assign(counter, t, start);
+    auto whole = [](const Value& v) { return v.kind == Kind::Integer || v.kind == Kind::Long; };
+    if ((t.base == BaseType::Integer || t.base == BaseType::Long) && whole(limit) && whole(step)) {
+      // A typed whole-number counter: compared and stepped without making values.
+      int64_t lo = t.base == BaseType::Integer ? INT16_MIN : INT32_MIN;
+      int64_t hi = t.base == BaseType::Integer ? INT16_MAX : INT32_MAX;
+      for (;;) {
+        if (down ? counter->i < limit.i : counter->i > limit.i) break;
+        Flow f = ExecBlock(s.body);
+        if (f == Flow::ExitFor) break;
+        if (f == Flow::ExitProc || f == Flow::ExitDo) return f;
+        AtLine(s.endLine, s.endStop);
+        int64_t next = counter->i + step.i;
+        if (next < lo || next > hi) Fail(kErrOverflow);
+        counter->i = next;
+      }
+      return Flow::Normal;
+    }
     for (;;) {
       bool more = ToBool(ApplyBinary(down ? BinOp::Ge : BinOp::Le, *counter, limit));
       if (!more) break;

@@ -9,21 +9,6 @@
 
 namespace qx::interp {
 
-Value::Value(const Value& o) : kind(o.kind), i(o.i), d(o.d), s(o.s) {
-  if (o.array) array = std::make_unique<ArrayData>(*o.array);
-  if (o.record) record = std::make_unique<RecordData>(*o.record);
-}
-
-Value& Value::operator=(const Value& o) {
-  if (this != &o) {
-    Value copy(o);
-    *this = std::move(copy);
-  }
-  return *this;
-}
-
-Value::~Value() = default;
-
 Value Value::integer(int64_t v) {
   Value r;
   r.kind = Kind::Integer;

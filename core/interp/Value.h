@@ -102,6 +102,29 @@ struct RecordData {
   std::vector<Value> fields;  // one per member, in declaration order
 };
 
+// Inline: values are made and dropped at every step of a run; scalars need no more than
+// their fields.
+inline Value::Value(const Value& o) : kind(o.kind), i(o.i), d(o.d), s(o.s) {
+  if (o.array) array = std::make_unique<ArrayData>(*o.array);
+  if (o.record) record = std::make_unique<RecordData>(*o.record);
+}
+
+inline Value& Value::operator=(const Value& o) {
+  if (this == &o) return *this;
+  if (!o.array && !o.record && !array && !record) {
+    kind = o.kind;
+    i = o.i;
+    d = o.d;
+    s = o.s;  // keeps this value's room for text
+    return *this;
+  }
+  Value copy(o);
+  *this = std::move(copy);
+  return *this;
+}
+
+inline Value::~Value() = default;
+
 // A run-time error of the script: the number and text that the run reports.
 class ScriptError : public std::runtime_error {
  public:
