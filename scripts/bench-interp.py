@@ -48,8 +48,11 @@ def main():
         sys.exit(__doc__)
     qxrun = sys.argv[1]
     repeats = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    print('%-9s %9s %9s %7s %9s %9s %6s' %
-          ('program', 'qxrun s', 'python s', 'ratio', 'qx x4', 'py x4', 'work'))
+    startq, _ = best_time([qxrun, os.path.join(BENCH, 'empty.bas')], repeats)
+    startp, _ = best_time([sys.executable, os.path.join(BENCH, 'empty.py')], repeats)
+    print('start-up: qxrun %.3f s, python %.3f s' % (startq, startp))
+    print('%-9s %9s %9s %7s %7s %9s %9s %6s' %
+          ('program', 'qxrun s', 'python s', 'ratio', 'net', 'qx x4', 'py x4', 'work'))
     worst = 0
     for name, full, quarter, work in PROGRAMS:
         bas = os.path.join(BENCH, name + '.bas')
@@ -63,10 +66,14 @@ def main():
             times[size] = (tq, tp)
         tq, tp = times[full]
         ratio = tq / tp
-        worst = max(worst, ratio)
-        print('%-9s %9.3f %9.3f %7.2f %9.2f %9.2f %6.2f' %
-              (name, tq, tp, ratio, tq / times[quarter][0], tp / times[quarter][1], work))
-    print('slowest ratio qxrun / Python: %.2f' % worst)
+        net = lambda t, start: max(t - start, 1e-3)
+        netratio = net(tq, startq) / net(tp, startp)
+        worst = max(worst, netratio)
+        print('%-9s %9.3f %9.3f %7.2f %7.2f %9.2f %9.2f %6.2f' %
+              (name, tq, tp, ratio, netratio,
+               net(tq, startq) / net(times[quarter][0], startq),
+               net(tp, startp) / net(times[quarter][1], startp), work))
+    print('slowest ratio qxrun / Python without start-up: %.2f' % worst)
 
 
 if __name__ == '__main__':

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 #include "core/interp/RunThread.h"
 
@@ -386,6 +387,38 @@ class Runner {
     return room;
   }
 
+  // A condition: a comparison of whole numbers is decided without making a value.
+  bool Test(const Expr& e) {
+    if (e.kind == ExprKind::Binary && e.op >= BinOp::Eq && e.op <= BinOp::Ge) {
+      const Expr& l = *e.args[0];
+      const Expr& r = *e.args[1];
+      if (r.kind == ExprKind::Literal || r.kind == ExprKind::Var) {
+        Value roomL, roomR;
+        const Value& a = Operand(l, roomL);
+        const Value& b = Operand(r, roomR);
+        if ((a.kind == Kind::Integer || a.kind == Kind::Long) &&
+            (b.kind == Kind::Integer || b.kind == Kind::Long)) {
+          switch (e.op) {
+            case BinOp::Eq:
+              return a.i == b.i;
+            case BinOp::Ne:
+              return a.i != b.i;
+            case BinOp::Lt:
+              return a.i < b.i;
+            case BinOp::Gt:
+              return a.i > b.i;
+            case BinOp::Le:
+              return a.i <= b.i;
+            default:
+              return a.i >= b.i;
+          }
+        }
+        return ToBool(ApplyBinary(e.op, a, b));
+      }
+    }
+    return ToBool(Eval(e));
+  }
+
   Value Eval(const Expr& e) {
     switch (e.kind) {
       case ExprKind::Literal:
@@ -436,15 +469,23 @@ class Runner {
   }
 
   // The evaluated arguments of a built-in function, without a heap allocation.
+  // Only the arguments given are made and dropped.
   struct BuiltinArgs {
     static constexpr size_t kCapacity = 4;
-    Value v[kCapacity];
+    alignas(Value) unsigned char room[kCapacity * sizeof(Value)];
     size_t n = 0;
+    BuiltinArgs() = default;
+    BuiltinArgs(const BuiltinArgs&) = delete;
+    BuiltinArgs& operator=(const BuiltinArgs&) = delete;
+    ~BuiltinArgs() {
+      for (size_t k = 0; k < n; ++k) (*this)[k].~Value();
+    }
     size_t size() const { return n; }
-    Value& operator[](size_t k) { return v[k]; }
+    Value& operator[](size_t k) { return reinterpret_cast<Value*>(room)[k]; }
     void push_back(Value&& x) {
       if (n == kCapacity) Fail(kErrIllegalCall);
-      v[n++] = std::move(x);
+      new (room + n * sizeof(Value)) Value(std::move(x));
+      ++n;
     }
   };
 
@@ -816,8 +857,8 @@ class Runner {
           Append(dst, *s.value);
           return Flow::Normal;
         }
-        Value v = Eval(*s.value);
-        Assign(dst, t, v);
+        Value room;
+        Assign(dst, t, Operand(*s.value, room));
         return Flow::Normal;
       }
       case StmtKind::Call:
@@ -830,7 +871,7 @@ class Runner {
         for (size_t k = 0; k < s.branches.size(); ++k) {
           const Branch& br = s.branches[k];
           if (k > 0) AtLine(br.line, br.stop);
-          if (ToBool(Eval(*br.cond))) return ExecBlock(br.body);
+          if (Test(*br.cond)) return ExecBlock(br.body);
         }
         return ExecBlock(s.elseBody);
       case StmtKind::For:
@@ -919,7 +960,7 @@ class Runner {
   }
 
   bool LoopCondition(const Stmt& s) {
-    bool c = ToBool(Eval(*s.expr));
+    bool c = Test(*s.expr);
     return s.until ? !c : c;
   }
 
