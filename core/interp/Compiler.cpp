@@ -173,6 +173,17 @@ const BuiltinInfo kBuiltins[] = {
     {"ismissing", Builtin::IsMissing, 1, 1, false, true},
     {"space", Builtin::Space, 1, 1, false, true},
     {"assert", Builtin::Assert, 1, 2, true, false},
+    {"sqr", Builtin::Sqr, 1, 1, false, true},
+    {"exp", Builtin::Exp, 1, 1, false, true},
+    {"log", Builtin::Log, 1, 1, false, true},
+    {"sin", Builtin::Sin, 1, 1, false, true},
+    {"cos", Builtin::Cos, 1, 1, false, true},
+    {"tan", Builtin::Tan, 1, 1, false, true},
+    {"atn", Builtin::Atn, 1, 1, false, true},
+    {"round", Builtin::Round, 1, 2, false, true},
+    {"hex", Builtin::Hex, 1, 1, false, true},
+    {"oct", Builtin::Oct, 1, 1, false, true},
+    {"isnumeric", Builtin::IsNumeric, 1, 1, false, true},
 };
 
 const BuiltinInfo* FindBuiltin(const std::string& key) {
@@ -2054,20 +2065,19 @@ class Resolver {
   // one that the script does not define itself says so.
   static void RefuseUnsupportedName(const Expr& callee) {
     static const std::unordered_set<std::string> kNames = {
-        "return",   "kill",        "randomize",    "error",      "stop",       "lset",
-        "rset",     "chdir",       "mkdir",        "rmdir",      "beep",       "seek",
-        "lock",     "unlock",      "reset",        "width",      "name",       "rnd",
-        "sqr",      "exp",         "log",          "sin",        "cos",        "tan",
-        "atn",      "round",       "hex",          "oct",        "isnumeric",  "string",
-        "format",   "instrrev",    "replace",      "strcomp",    "strreverse", "now",
-        "date",     "time",        "timer",        "dateserial", "datevalue",  "timeserial",
-        "year",     "month",       "day",          "weekday",    "hour",       "minute",
-        "second",   "eof",         "lof",          "loc",        "freefile",   "dir",
-        "filelen",  "vartype",     "typename",     "isarray",    "isdate",     "isobject",
-        "iif",      "choose",      "switch",       "split",      "join",       "filter",
-        "array",    "lbound",      "ubound",       "cbool",      "cbyte",      "cdate",
-        "cvar",     "err",         "erl",          "environ",    "shell",      "doevents",
-        "sendkeys", "appactivate", "createobject", "getobject",  "input",      "fileexists"};
+        "return",     "kill",     "randomize",   "error",        "stop",       "lset",
+        "rset",       "chdir",    "mkdir",       "rmdir",        "beep",       "seek",
+        "lock",       "unlock",   "reset",       "width",        "name",       "rnd",
+        "string",     "format",   "instrrev",    "replace",      "strcomp",    "strreverse",
+        "now",        "date",     "time",        "timer",        "dateserial", "datevalue",
+        "timeserial", "year",     "month",       "day",          "weekday",    "hour",
+        "minute",     "second",   "eof",         "lof",          "loc",        "freefile",
+        "dir",        "filelen",  "vartype",     "typename",     "isarray",    "isdate",
+        "isobject",   "iif",      "choose",      "switch",       "split",      "join",
+        "filter",     "array",    "lbound",      "ubound",       "cbool",      "cbyte",
+        "cdate",      "cvar",     "err",         "erl",          "environ",    "shell",
+        "doevents",   "sendkeys", "appactivate", "createobject", "getobject",  "input",
+        "fileexists"};
     if (kNames.count(Key(callee.name)))
       Throw(kErrNotDefined, callee.line, callee.name + " is not supported by this engine");
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <new>
 
@@ -630,6 +631,52 @@ class Runner {
         double r = id == Builtin::Int ? std::floor(v.d) : std::trunc(v.d);
         return v.kind == Kind::Single ? Value::single(r) : Value::dbl(r);
       }
+      case Builtin::Sqr:
+      case Builtin::Exp:
+      case Builtin::Log:
+      case Builtin::Sin:
+      case Builtin::Cos:
+      case Builtin::Tan:
+      case Builtin::Atn: {
+        if (a[0].kind == Kind::Null) return a[0];
+        double x = ToDouble(a[0]);
+        if ((id == Builtin::Sqr && x < 0) || (id == Builtin::Log && x <= 0)) Fail(kErrIllegalCall);
+        double r = id == Builtin::Sqr   ? std::sqrt(x)
+                   : id == Builtin::Exp ? std::exp(x)
+                   : id == Builtin::Log ? std::log(x)
+                   : id == Builtin::Sin ? std::sin(x)
+                   : id == Builtin::Cos ? std::cos(x)
+                   : id == Builtin::Tan ? std::tan(x)
+                                        : std::atan(x);
+        if (!std::isfinite(r)) Fail(kErrOverflow);
+        return Value::dbl(r);
+      }
+      case Builtin::Round: {
+        if (a[0].kind == Kind::Null) return a[0];
+        int64_t places = has(1) ? ToLong(a[1]) : 0;
+        if (places < 0 || places > 15) Fail(kErrIllegalCall);
+        if (a[0].kind == Kind::Integer || a[0].kind == Kind::Long) return a[0];
+        double x = ToDouble(a[0]), scale = std::pow(10.0, static_cast<double>(places));
+        double r = std::nearbyint(x * scale) / scale;  // halves to even
+        if (a[0].kind == Kind::Currency)
+          return ConvertForStorage(Value::dbl(r), TypeRef{BaseType::Currency});
+        return a[0].kind == Kind::Single ? Value::single(r) : Value::dbl(r);
+      }
+      case Builtin::Hex:
+      case Builtin::Oct: {
+        if (a[0].kind == Kind::Null) return a[0];
+        // Negative numbers as their two's complement: 16 bits for an Integer, else 32.
+        int64_t n = ToLong(a[0]);
+        bool narrow = a[0].kind == Kind::Integer || a[0].kind == Kind::Empty;
+        unsigned long bits = narrow ? static_cast<uint16_t>(n) : static_cast<uint32_t>(n);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, id == Builtin::Hex ? "%lX" : "%lo", bits);
+        return Value::str(buf);
+      }
+      case Builtin::IsNumeric:
+        if (a[0].kind == Kind::String)
+          return Value::integer(IsNumericText(a[0].s, nullptr) ? -1 : 0);
+        return Value::integer(a[0].isNumeric() || a[0].kind == Kind::Empty ? -1 : 0);
       case Builtin::Sgn: {
         if (a[0].kind == Kind::Null) return a[0];
         double x = ToDouble(a[0]);

@@ -45,6 +45,17 @@ enum class Builtin : uint8_t {
   IsMissing,
   Space,
   Assert,
+  Sqr,
+  Exp,
+  Log,
+  Sin,
+  Cos,
+  Tan,
+  Atn,
+  Round,
+  Hex,
+  Oct,
+  IsNumeric,
 };
 
 // Where a name lives.

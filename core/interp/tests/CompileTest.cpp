@@ -44,7 +44,7 @@ TEST(CompileRefused, UnsupportedStatementsAndFunctionsAreNamed) {
       {"s = \"abc\"\nMid$(s, 1, 1) = \"x\"", 3, "The Mid$ statement is not supported"},
       {"If \"abc\" Like \"a*\" Then Print 1", 2, "Operator Like is not supported"},
       {"x = 1 Imp 0", 2, "Operator Imp is not supported"},
-      {"x = Sqr(4)", 2, "Sqr is not supported by this engine"},
+      {"x = Rnd(1)", 2, "Rnd is not supported by this engine"},
       {"Randomize", 2, "Randomize is not supported by this engine"},
       {"t = Timer", 2, "Timer is not supported by this engine"},
       {"Error 5", 2, "Error is not supported by this engine"},
@@ -57,7 +57,7 @@ TEST(CompileRefused, UnsupportedStatementsAndFunctionsAreNamed) {
     EXPECT_EQ(c.description, r.error.description) << c.body;
   }
   // A script's own procedure of such a name is called as usual.
-  EXPECT_EQ(" 2 ", RunText("Function Sqr(x)\nSqr = x / 2\nEnd Function\nSub Main\nPrint Sqr(4)\n"
+  EXPECT_EQ(" 2 ", RunText("Function Rnd(x)\nRnd = x / 2\nEnd Function\nSub Main\nPrint Rnd(4)\n"
                            "End Sub\n"));
 }
 

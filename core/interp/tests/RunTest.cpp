@@ -127,6 +127,25 @@ const RunCase kBodies[] = {
     {"conversions",
      "Print CInt(2.5); CInt(3.5); CLng(\"12\"); CStr(1.5); Int(-2.5); Fix(-2.5); Abs(-3); Sgn(-2)",
      " 2  4  12 1.5-3 -2  3 -1 "},
+    // Numeric functions.
+    {"roots, powers, logarithms",
+     "Print Sqr(16); Exp(0); Log(1); Round(Exp(1), 4); Round(Log(100) / Log(10), 6)",
+     " 4  1  0  2.7183  2 "},
+    {"trigonometry", "Print Round(Sin(0), 6); Cos(0); Round(Atn(1) * 4, 5); Round(Tan(0.5), 4)",
+     " 0  1  3.14159  0.5463 "},
+    {"round halves to even", "Print Round(2.5); Round(3.5); Round(-2.5); Round(1.25, 1); Round(7)",
+     " 2  4 -2  1.2  7 "},
+    {"hex and oct",
+     "Dim i As Integer, l As Long\ni = -1\nl = -1\nPrint Hex$(255); \" \"; Hex(i); \" \"; Hex(l); "
+     "\" \"; Oct$(8); \" \"; Hex(65536)",
+     "FF FFFF FFFFFFFF 10 10000"},
+    {"isnumeric",
+     "Dim v\nPrint IsNumeric(\"12.5\"); IsNumeric(\"12a\"); IsNumeric(3); IsNumeric(v); "
+     "IsNumeric(Null)",
+     "-1  0 -1 -1  0 "},
+    {"square root of a negative number", "Print Sqr(-1)", "error 5 at 2: Illegal function call"},
+    {"logarithm of zero", "Print Log(0)", "error 5 at 2: Illegal function call"},
+    {"exponent overflow", "Print Exp(1000)", "error 6 at 2: Overflow"},
     // Print: a number gets a blank before it unless negative, and a blank after it.
     {"print number spacing",
      "Print 1; 2; -3\nPrint \"n=\"; 5; \"!\"; 0.5; -0.25\nDim c As Currency\nc = 2.5\nPrint c;\n"
