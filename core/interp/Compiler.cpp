@@ -715,7 +715,7 @@ class ModuleParser {
       what = "Line Input #";
     else if (k == "for" && AtWord("each", 1))
       what = "For Each";
-    else if (k == "debug" && AtOp(".", 1))
+    else if (k == "debug" && AtOp(".", 1) && !AtWord("print", 2))
       what = "Debug." + Peek(2).text;
     else if (k == "mid" && AtOp("(", 1) && StatementIsAssignment())
       what = "The Mid$ statement";
@@ -808,6 +808,11 @@ class ModuleParser {
       Next();
       out->push_back(NewStmt(StmtKind::End, line));
       return;
+    }
+    if (k == "debug" && AtOp(".", 1) && AtWord("print", 2)) {  // Debug.Print is Print
+      Next();
+      Next();
+      k = "print";
     }
     if (k == "print") {
       Next();

@@ -40,7 +40,7 @@ TEST(CompileRefused, UnsupportedStatementsAndFunctionsAreNamed) {
       {"Close", 2, "Close is not supported"},
       {"Line Input 1, s", 2, "Line Input # is not supported"},
       {"For Each v In a\nNext", 2, "For Each is not supported"},
-      {"Debug.Print 1", 2, "Debug.Print is not supported"},
+      {"Debug.Assert 1", 2, "Debug.Assert is not supported"},
       {"s = \"abc\"\nMid$(s, 1, 1) = \"x\"", 3, "The Mid$ statement is not supported"},
       {"If \"abc\" Like \"a*\" Then Print 1", 2, "Operator Like is not supported"},
       {"x = 1 Imp 0", 2, "Operator Imp is not supported"},
