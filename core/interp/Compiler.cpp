@@ -186,6 +186,48 @@ const BuiltinInfo kBuiltins[] = {
     {"isnumeric", Builtin::IsNumeric, 1, 1, false, true},
 };
 
+// Constants every script knows (a script's own declaration of the name comes first).
+const Value* PredefinedConstant(const std::string& key) {
+  static const std::unordered_map<std::string, Value> constants = [] {
+    std::unordered_map<std::string, Value> m;
+    const std::pair<const char*, const char*> texts[] = {{"vbcrlf", "\r\n"}, {"vbnewline", "\r\n"},
+                                                         {"vbcr", "\r"},     {"vblf", "\n"},
+                                                         {"vbtab", "\t"},    {"vbnullstring", ""}};
+    for (const auto& [name, text] : texts) m[name] = Value::str(text);
+    m["vbnullchar"] = Value::str(std::string(1, '\0'));
+    const std::pair<const char*, int> numbers[] = {{"vbokonly", 0},
+                                                   {"vbokcancel", 1},
+                                                   {"vbabortretryignore", 2},
+                                                   {"vbyesnocancel", 3},
+                                                   {"vbyesno", 4},
+                                                   {"vbretrycancel", 5},
+                                                   {"vbcritical", 16},
+                                                   {"vbquestion", 32},
+                                                   {"vbexclamation", 48},
+                                                   {"vbinformation", 64},
+                                                   {"vbdefaultbutton1", 0},
+                                                   {"vbdefaultbutton2", 256},
+                                                   {"vbdefaultbutton3", 512},
+                                                   {"vbapplicationmodal", 0},
+                                                   {"vbsystemmodal", 4096},
+                                                   {"vbok", 1},
+                                                   {"vbcancel", 2},
+                                                   {"vbabort", 3},
+                                                   {"vbretry", 4},
+                                                   {"vbignore", 5},
+                                                   {"vbyes", 6},
+                                                   {"vbno", 7},
+                                                   {"vbbinarycompare", 0},
+                                                   {"vbtextcompare", 1},
+                                                   {"vbtrue", -1},
+                                                   {"vbfalse", 0}};
+    for (const auto& [name, n] : numbers) m[name] = Value::integer(n);
+    return m;
+  }();
+  auto it = constants.find(key);
+  return it == constants.end() ? nullptr : &it->second;
+}
+
 const BuiltinInfo* FindBuiltin(const std::string& key) {
   for (const BuiltinInfo& b : kBuiltins)
     if (key == b.name) return &b;
@@ -1844,6 +1886,11 @@ class Resolver {
     if (const BuiltinInfo* b = FindBuiltin(k)) {
       m.kind = Meaning::BuiltinFn;
       m.builtin = b;
+      return m;
+    }
+    if (const Value* c = PredefinedConstant(k)) {
+      m.kind = Meaning::Constant;
+      m.constant = *c;
     }
     return m;
   }

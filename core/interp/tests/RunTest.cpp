@@ -151,6 +151,12 @@ const RunCase kBodies[] = {
      "Print 1; 2; -3\nPrint \"n=\"; 5; \"!\"; 0.5; -0.25\nDim c As Currency\nc = 2.5\nPrint c;\n"
      "Print \"|\"",
      " 1  2 -3 \nn= 5 ! 0.5 -0.25 \n 2.5 |"},
+    {"predefined constants",
+     "Print Len(vbCrLf); Asc(vbTab); Asc(vbLf); Asc(vbCr); Len(vbNewLine); Len(vbNullString)\n"
+     "Print vbYesNo + vbQuestion; vbYes; vbNo; vbCancel; vbTextCompare\n"
+     "r = MsgBox(\"?\", vbYesNo)\nPrint \"a\" & vbTab & \"b\"",
+     " 2  9  10  13  2  0 \n 36  6  7  2  1 \na\tb"},
+    {"own declaration comes first", "Dim vbTab\nvbTab = 3\nPrint vbTab", " 3 "},
     {"debug print is print", "Debug.Print \"a\"; 1;\ndebug.print 2", "a 1  2 "},
     {"text of numbers is not spaced", "Print \"[\" & 1 & \"]\"; CStr(-2); Str$(3)", "[1]-2 3"},
     // Appending to a text variable keeps what a join gives.
