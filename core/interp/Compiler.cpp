@@ -154,7 +154,7 @@ const BuiltinInfo kBuiltins[] = {
     {"val", Builtin::Val, 1, 1, false, true},
     {"chr", Builtin::Chr, 1, 1, false, true},
     {"asc", Builtin::Asc, 1, 1, false, true},
-    {"instr", Builtin::InStr, 2, 3, false, true},
+    {"instr", Builtin::InStr, 2, 4, false, true},
     {"command", Builtin::Command, 0, 0, false, true},
     {"msgbox", Builtin::MsgBox, 1, 3, true, true},
     {"sleep", Builtin::Sleep, 1, 1, true, false},
@@ -184,6 +184,11 @@ const BuiltinInfo kBuiltins[] = {
     {"hex", Builtin::Hex, 1, 1, false, true},
     {"oct", Builtin::Oct, 1, 1, false, true},
     {"isnumeric", Builtin::IsNumeric, 1, 1, false, true},
+    {"string", Builtin::String, 2, 2, false, true},
+    {"strreverse", Builtin::StrReverse, 1, 1, false, true},
+    {"instrrev", Builtin::InStrRev, 2, 4, false, true},
+    {"replace", Builtin::Replace, 3, 6, false, true},
+    {"strcomp", Builtin::StrComp, 2, 3, false, true},
 };
 
 // Constants every script knows (a script's own declaration of the name comes first).
@@ -2117,19 +2122,18 @@ class Resolver {
   // one that the script does not define itself says so.
   static void RefuseUnsupportedName(const Expr& callee) {
     static const std::unordered_set<std::string> kNames = {
-        "return",     "kill",     "randomize",   "error",        "stop",       "lset",
-        "rset",       "chdir",    "mkdir",       "rmdir",        "beep",       "seek",
-        "lock",       "unlock",   "reset",       "width",        "name",       "rnd",
-        "string",     "format",   "instrrev",    "replace",      "strcomp",    "strreverse",
-        "now",        "date",     "time",        "timer",        "dateserial", "datevalue",
-        "timeserial", "year",     "month",       "day",          "weekday",    "hour",
-        "minute",     "second",   "eof",         "lof",          "loc",        "freefile",
-        "dir",        "filelen",  "vartype",     "typename",     "isarray",    "isdate",
-        "isobject",   "iif",      "choose",      "switch",       "split",      "join",
-        "filter",     "array",    "lbound",      "ubound",       "cbool",      "cbyte",
-        "cdate",      "cvar",     "err",         "erl",          "environ",    "shell",
-        "doevents",   "sendkeys", "appactivate", "createobject", "getobject",  "input",
-        "fileexists"};
+        "return",    "kill",       "randomize", "error",       "stop",         "lset",
+        "rset",      "chdir",      "mkdir",     "rmdir",       "beep",         "seek",
+        "lock",      "unlock",     "reset",     "width",       "name",         "rnd",
+        "format",    "now",        "date",      "time",        "timer",        "dateserial",
+        "datevalue", "timeserial", "year",      "month",       "day",          "weekday",
+        "hour",      "minute",     "second",    "eof",         "lof",          "loc",
+        "freefile",  "dir",        "filelen",   "vartype",     "typename",     "isarray",
+        "isdate",    "isobject",   "iif",       "choose",      "switch",       "split",
+        "join",      "filter",     "array",     "lbound",      "ubound",       "cbool",
+        "cbyte",     "cdate",      "cvar",      "err",         "erl",          "environ",
+        "shell",     "doevents",   "sendkeys",  "appactivate", "createobject", "getobject",
+        "input",     "fileexists"};
     if (kNames.count(Key(callee.name)))
       Throw(kErrNotDefined, callee.line, callee.name + " is not supported by this engine");
   }

@@ -472,7 +472,7 @@ class Runner {
   // The evaluated arguments of a built-in function, without a heap allocation.
   // Only the arguments given are made and dropped.
   struct BuiltinArgs {
-    static constexpr size_t kCapacity = 4;
+    static constexpr size_t kCapacity = 6;
     alignas(Value) unsigned char room[kCapacity * sizeof(Value)];
     size_t n = 0;
     BuiltinArgs() = default;
@@ -489,6 +489,13 @@ class Runner {
       ++n;
     }
   };
+
+  // A compare argument: 0 compares character codes, 1 ignores case.
+  static bool CompareMode(const Value& v) {
+    int64_t mode = ToLong(v);
+    if (mode != 0 && mode != 1) Fail(kErrIllegalCall);
+    return mode == 1;
+  }
 
   static void ToUpper(std::string& s) {
     for (char& c : s)
@@ -572,18 +579,105 @@ class Runner {
         return Value::integer(static_cast<unsigned char>(s[0]));
       }
       case Builtin::InStr: {
+        // InStr([start,] s, find[, compare]): with a compare mode the start must be given.
         size_t k = 0;
         int64_t start = 1;
-        if (a.size() == 3) {
+        if (a.size() >= 3) {
+          if (a[0].kind == Kind::Null) Fail(kErrInvalidNull);
           start = ToLong(a[0]);
           if (start < 1) Fail(kErrIllegalCall);
           k = 1;
         }
+        bool text = a.size() == 4 && has(3) && CompareMode(a[3]);
         if (a[k].kind == Kind::Null || a[k + 1].kind == Kind::Null) return Value::null();
         std::string s = TextArg(a[k]), t = TextArg(a[k + 1]);
+        if (text) {
+          ToLower(s);
+          ToLower(t);
+        }
         if (static_cast<size_t>(start) > s.size() + 1) return Value::longInt(0);
         size_t p = s.find(t, static_cast<size_t>(start - 1));
         return Value::longInt(p == std::string::npos ? 0 : static_cast<int64_t>(p + 1));
+      }
+      case Builtin::InStrRev: {
+        if (a[0].kind == Kind::Null || a[1].kind == Kind::Null) return Value::null();
+        int64_t start = has(2) ? ToLong(a[2]) : -1;
+        if (start == 0 || start < -1) Fail(kErrIllegalCall);
+        bool text = has(3) && CompareMode(a[3]);
+        std::string s = TextArg(a[0]), t = TextArg(a[1]);
+        if (text) {
+          ToLower(s);
+          ToLower(t);
+        }
+        if (start == -1) start = static_cast<int64_t>(s.size());
+        if (static_cast<size_t>(start) > s.size()) return Value::longInt(0);
+        if (t.empty()) return Value::longInt(start);
+        if (t.size() > static_cast<size_t>(start)) return Value::longInt(0);
+        size_t p = s.rfind(t, static_cast<size_t>(start) - t.size());
+        return Value::longInt(p == std::string::npos ? 0 : static_cast<int64_t>(p + 1));
+      }
+      case Builtin::String: {
+        if (a[1].kind == Kind::Null) return a[1];
+        size_t n = count(a[0]);
+        if (n > StringLimit()) Fail(kErrStringSpace);
+        char c;
+        if (a[1].kind == Kind::String) {
+          if (a[1].s.empty()) Fail(kErrIllegalCall);
+          c = a[1].s[0];
+        } else {
+          int64_t code = ToLong(a[1]);
+          c = static_cast<char>(code & 0xFF);  // codes beyond 255 count modulo 256
+        }
+        return Value::str(std::string(n, c));
+      }
+      case Builtin::StrReverse: {
+        if (a[0].kind == Kind::Null) Fail(kErrInvalidNull);
+        std::string s = TextArg(a[0]);
+        std::reverse(s.begin(), s.end());
+        return Value::str(std::move(s));
+      }
+      case Builtin::Replace: {
+        // Replace(s, find, with[, start[, count[, compare]]]): the text from `start` on,
+        // with at most `count` (-1: every) occurrences replaced.
+        for (size_t k = 0; k < 3; ++k)
+          if (a[k].kind == Kind::Null) Fail(kErrInvalidNull);
+        std::string s = TextArg(a[0]), find = TextArg(a[1]), with = TextArg(a[2]);
+        int64_t start = has(3) ? ToLong(a[3]) : 1;
+        int64_t times = has(4) ? ToLong(a[4]) : -1;
+        bool text = has(5) && CompareMode(a[5]);
+        if (start < 1 || times < -1) Fail(kErrIllegalCall);
+        if (static_cast<size_t>(start) > s.size()) return Value::str("");
+        s.erase(0, static_cast<size_t>(start - 1));
+        if (find.empty() || times == 0) return Value::str(std::move(s));
+        std::string hay = s, needle = find;
+        if (text) {
+          ToLower(hay);
+          ToLower(needle);
+        }
+        std::string out;
+        size_t from = 0;
+        for (int64_t done = 0; times < 0 || done < times; ++done) {
+          size_t p = hay.find(needle, from);
+          if (p == std::string::npos) break;
+          out.append(s, from, p - from);
+          out += with;
+          if (out.size() > StringLimit()) Fail(kErrStringSpace);
+          from = p + find.size();
+        }
+        out.append(s, from, std::string::npos);
+        if (out.size() > StringLimit()) Fail(kErrStringSpace);
+        return Value::str(std::move(out));
+      }
+      case Builtin::StrComp: {
+        if (a[0].kind == Kind::Null || a[1].kind == Kind::Null) return Value::null();
+        bool text = has(2) && CompareMode(a[2]);
+        std::string x = TextArg(a[0]), y = TextArg(a[1]);
+        if (text) {
+          ToLower(x);
+          ToLower(y);
+        }
+        int c = x.compare(y);
+        return Value::integer(c < 0 ? -1 : c > 0 ? 1 : 0);
       }
       case Builtin::Command:
         return Value::str(opt_.command);

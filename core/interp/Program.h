@@ -56,6 +56,11 @@ enum class Builtin : uint8_t {
   Hex,
   Oct,
   IsNumeric,
+  String,
+  StrReverse,
+  InStrRev,
+  Replace,
+  StrComp,
 };
 
 // Where a name lives.

@@ -127,6 +127,31 @@ const RunCase kBodies[] = {
     {"conversions",
      "Print CInt(2.5); CInt(3.5); CLng(\"12\"); CStr(1.5); Int(-2.5); Fix(-2.5); Abs(-3); Sgn(-2)",
      " 2  4  12 1.5-3 -2  3 -1 "},
+    // Text functions.
+    {"string and strreverse",
+     "Print String$(3, \"xy\"); String(2, 65); \"[\" & String$(0, \"a\") & \"]\"; "
+     "StrReverse(\"abc\")",
+     "xxxAA[]cba"},
+    {"instr with compare",
+     "Print InStr(1, \"Hello\", \"L\"); InStr(1, \"Hello\", \"L\", 1); InStr(4, \"hello\", \"L\", "
+     "vbTextCompare); InStr(1, \"abc\", \"\")",
+     " 0  3  4  1 "},
+    {"instrrev",
+     "Print InStrRev(\"a/b/c\", \"/\"); InStrRev(\"a/b/c\", \"/\", 3); InStrRev(\"abc\", \"x\"); "
+     "InStrRev(\"ABab\", \"A\", -1, 1); InStrRev(\"abc\", \"bc\", 2)",
+     " 4  2  0  3  0 "},
+    {"replace",
+     "Print Replace(\"a-b-c\", \"-\", \"+\"); \" \"; Replace(\"a-b-c\", \"-\", \"\", 1, 1); \" \"; "
+     "Replace(\"a-b-c\", \"-\", \"=\", 3); \" \"; Replace(\"AxaX\", \"x\", \"y\", 1, -1, 1); \" "
+     "\"; "
+     "Replace(\"abc\", \"\", \"z\")",
+     "a+b+c ab-c b=c Ayay abc"},
+    {"strcomp",
+     "Print StrComp(\"a\", \"b\"); StrComp(\"b\", \"a\"); StrComp(\"A\", \"a\"); StrComp(\"A\", "
+     "\"a\", "
+     "1); IsNull(StrComp(Null, \"a\"))",
+     "-1  1 -1  0 -1 "},
+    {"bad compare mode", "Print StrComp(\"a\", \"b\", 2)", "error 5 at 2: Illegal function call"},
     // Numeric functions.
     {"roots, powers, logarithms",
      "Print Sqr(16); Exp(0); Log(1); Round(Exp(1), 4); Round(Log(100) / Log(10), 6)",
