@@ -154,7 +154,7 @@ const BuiltinInfo kBuiltins[] = {
     {"val", Builtin::Val, 1, 1, false, true},
     {"chr", Builtin::Chr, 1, 1, false, true},
     {"asc", Builtin::Asc, 1, 1, false, true},
-    {"instr", Builtin::InStr, 2, 3, false, true},
+    {"instr", Builtin::InStr, 2, 4, false, true},
     {"command", Builtin::Command, 0, 0, false, true},
     {"msgbox", Builtin::MsgBox, 1, 3, true, true},
     {"sleep", Builtin::Sleep, 1, 1, true, false},
@@ -172,7 +172,66 @@ const BuiltinInfo kBuiltins[] = {
     {"isempty", Builtin::IsEmpty, 1, 1, false, true},
     {"ismissing", Builtin::IsMissing, 1, 1, false, true},
     {"space", Builtin::Space, 1, 1, false, true},
+    {"assert", Builtin::Assert, 1, 2, true, false},
+    {"sqr", Builtin::Sqr, 1, 1, false, true},
+    {"exp", Builtin::Exp, 1, 1, false, true},
+    {"log", Builtin::Log, 1, 1, false, true},
+    {"sin", Builtin::Sin, 1, 1, false, true},
+    {"cos", Builtin::Cos, 1, 1, false, true},
+    {"tan", Builtin::Tan, 1, 1, false, true},
+    {"atn", Builtin::Atn, 1, 1, false, true},
+    {"round", Builtin::Round, 1, 2, false, true},
+    {"hex", Builtin::Hex, 1, 1, false, true},
+    {"oct", Builtin::Oct, 1, 1, false, true},
+    {"isnumeric", Builtin::IsNumeric, 1, 1, false, true},
+    {"string", Builtin::String, 2, 2, false, true},
+    {"strreverse", Builtin::StrReverse, 1, 1, false, true},
+    {"instrrev", Builtin::InStrRev, 2, 4, false, true},
+    {"replace", Builtin::Replace, 3, 6, false, true},
+    {"strcomp", Builtin::StrComp, 2, 3, false, true},
 };
+
+// Constants every script knows (a script's own declaration of the name comes first).
+const Value* PredefinedConstant(const std::string& key) {
+  static const std::unordered_map<std::string, Value> constants = [] {
+    std::unordered_map<std::string, Value> m;
+    const std::pair<const char*, const char*> texts[] = {{"vbcrlf", "\r\n"}, {"vbnewline", "\r\n"},
+                                                         {"vbcr", "\r"},     {"vblf", "\n"},
+                                                         {"vbtab", "\t"},    {"vbnullstring", ""}};
+    for (const auto& [name, text] : texts) m[name] = Value::str(text);
+    m["vbnullchar"] = Value::str(std::string(1, '\0'));
+    const std::pair<const char*, int> numbers[] = {{"vbokonly", 0},
+                                                   {"vbokcancel", 1},
+                                                   {"vbabortretryignore", 2},
+                                                   {"vbyesnocancel", 3},
+                                                   {"vbyesno", 4},
+                                                   {"vbretrycancel", 5},
+                                                   {"vbcritical", 16},
+                                                   {"vbquestion", 32},
+                                                   {"vbexclamation", 48},
+                                                   {"vbinformation", 64},
+                                                   {"vbdefaultbutton1", 0},
+                                                   {"vbdefaultbutton2", 256},
+                                                   {"vbdefaultbutton3", 512},
+                                                   {"vbapplicationmodal", 0},
+                                                   {"vbsystemmodal", 4096},
+                                                   {"vbok", 1},
+                                                   {"vbcancel", 2},
+                                                   {"vbabort", 3},
+                                                   {"vbretry", 4},
+                                                   {"vbignore", 5},
+                                                   {"vbyes", 6},
+                                                   {"vbno", 7},
+                                                   {"vbbinarycompare", 0},
+                                                   {"vbtextcompare", 1},
+                                                   {"vbtrue", -1},
+                                                   {"vbfalse", 0}};
+    for (const auto& [name, n] : numbers) m[name] = Value::integer(n);
+    return m;
+  }();
+  auto it = constants.find(key);
+  return it == constants.end() ? nullptr : &it->second;
+}
 
 const BuiltinInfo* FindBuiltin(const std::string& key) {
   for (const BuiltinInfo& b : kBuiltins)
@@ -527,7 +586,8 @@ class ModuleParser {
     if (AcceptOp("(")) {
       d->isArray = true;
       if (AtOp(")")) {
-        if (boundsRequired) Throw(kErrSyntax, d->line, "Array bounds required");
+        if (boundsRequired)
+          Throw(kErrSyntax, d->line, "Dynamic arrays (bounds left out) are not supported");
       } else {
         do {
           if (d->bounds.size() >= 8) Throw(kErrTooComplex, d->line, "Too many dimensions");
@@ -682,9 +742,54 @@ class ModuleParser {
            AtWord("elseif") || AtWord("case");
   }
 
+  bool AtLineStart() const { return pos_ == 0 || toks_[pos_ - 1].kind == Tok::EndLine; }
+
+  // Statements of the dialect that this engine does not run: the error names them.
+  void RefuseUnsupported(const Token& t, const std::string& k, int line) {
+    if (t.kind == Tok::Number && AtLineStart())
+      Throw(kErrSyntax, line, "Line numbers are not supported");
+    if (t.kind != Tok::Ident) return;
+    if (AtLineStart() && AtOp(":", 1) && t.suffix == 0 && !Reserved().count(k))
+      Throw(kErrSyntax, line, "Line labels are not supported: " + t.text);
+    static const std::pair<const char*, const char*> kRefused[] = {
+        {"goto", "GoTo"},     {"gosub", "GoSub"},  {"resume", "Resume"}, {"redim", "ReDim"},
+        {"erase", "Erase"},   {"with", "With"},    {"open", "Open"},     {"close", "Close"},
+        {"input", "Input #"}, {"write", "Write #"}};
+    std::string what;
+    if (k == "on")
+      what = AtWord("error", 1) ? "On Error" : "On ... GoTo/GoSub";
+    else if (k == "line" && AtWord("input", 1))
+      what = "Line Input #";
+    else if (k == "for" && AtWord("each", 1))
+      what = "For Each";
+    else if (k == "debug" && AtOp(".", 1) && !AtWord("print", 2))
+      what = "Debug." + Peek(2).text;
+    else if (k == "mid" && AtOp("(", 1) && StatementIsAssignment())
+      what = "The Mid$ statement";
+    else if (t.suffix == 0 && !AtOp("=", 1))
+      for (const auto& [key, shown] : kRefused)
+        if (k == key) what = shown;
+    if (!what.empty()) Throw(kErrSyntax, line, what + " is not supported");
+  }
+
+  // The statement from here is `something = value` with the "=" outside parentheses.
+  bool StatementIsAssignment() const {
+    int depth = 0;
+    for (size_t k = 0;; ++k) {
+      const Token& t = Peek(k);
+      if (t.kind == Tok::EndLine || t.kind == Tok::End || (t.kind == Tok::Op && t.text == ":"))
+        return false;
+      if (t.kind != Tok::Op) continue;
+      if (t.text == "(") ++depth;
+      if (t.text == ")") --depth;
+      if (t.text == "=" && depth == 0) return true;
+    }
+  }
+
   void Statement(Block* out) {
     int line = Line();
     const Token& t = Peek();
+    RefuseUnsupported(t, Key(t.text), line);
     if (t.kind != Tok::Ident) Throw(kErrSyntax, line, "Expected: statement");
     if (AtBlockEnd()) {
       std::string w = Key(t.text);
@@ -692,7 +797,6 @@ class ModuleParser {
       Throw(kErrBlock, line, w + " without block start");
     }
     std::string k = t.suffix ? std::string() : Key(t.text);
-    if (k == "static") Throw(kErrSyntax, line, "Static variables are not supported");
     if (k == "dim" || k == "const") {
       if (singleLine_) Throw(kErrSyntax, line, "Declaration not allowed here");
       Next();
@@ -751,6 +855,11 @@ class ModuleParser {
       Next();
       out->push_back(NewStmt(StmtKind::End, line));
       return;
+    }
+    if (k == "debug" && AtOp(".", 1) && AtWord("print", 2)) {  // Debug.Print is Print
+      Next();
+      Next();
+      k = "print";
     }
     if (k == "print") {
       Next();
@@ -1014,6 +1123,8 @@ class ModuleParser {
     Nest(Line());
     ExprPtr e = XorLevel();
     Unnest();
+    for (const char* op : {"like", "imp", "eqv"})
+      if (AtWord(op)) Throw(kErrSyntax, Line(), "Operator " + Peek().text + " is not supported");
     return e;
   }
   ExprPtr XorLevel() {
@@ -1638,6 +1749,7 @@ class Resolver {
       case StmtKind::Assign:
         Target(s.target);
         Rvalue(s.value);
+        s.append = AppendsToTarget(s);
         break;
       case StmtKind::Call:
         CallStatement(s.expr);
@@ -1684,6 +1796,27 @@ class Resolver {
       default:
         break;
     }
+  }
+
+  static bool CallsProcedure(const Expr& e) {
+    if (e.kind == ExprKind::Call) return true;
+    for (const ExprPtr& a : e.args)
+      if (a && CallsProcedure(*a)) return true;
+    return false;
+  }
+
+  // `x = x & a & b`: the target variable is the leftmost operand of a chain of at most
+  // kMaxAppendParts joins whose other operands call no procedure (which could change x).
+  static bool AppendsToTarget(const Stmt& s) {
+    if (s.target->kind != ExprKind::Var) return false;
+    const Expr* e = s.value.get();
+    int parts = 0;
+    while (e->kind == ExprKind::Binary && e->op == BinOp::Concat) {
+      if (++parts > kMaxAppendParts || CallsProcedure(*e->args[1])) return false;
+      e = e->args[0].get();
+    }
+    return parts > 0 && e->kind == ExprKind::Var && e->loc.where == s.target->loc.where &&
+           e->loc.module == s.target->loc.module && e->loc.index == s.target->loc.index;
   }
 
   void Declarations(std::vector<PDecl>& decls) {
@@ -1758,12 +1891,22 @@ class Resolver {
     if (const BuiltinInfo* b = FindBuiltin(k)) {
       m.kind = Meaning::BuiltinFn;
       m.builtin = b;
+      return m;
+    }
+    if (const Value* c = PredefinedConstant(k)) {
+      m.kind = Meaning::Constant;
+      m.constant = *c;
     }
     return m;
   }
 
   // Declares an undeclared name as a local variable, or reports it under RequireDim.
   VarLoc Implicit(const Expr& e) {
+    // Functions of the dialect written without arguments would otherwise be silent Empty
+    // variables.
+    std::string key = Key(e.name);
+    if (key == "now" || key == "timer" || key == "err" || key == "erl" || key == "freefile")
+      Throw(kErrNotDefined, e.line, e.name + " is not supported by this engine");
     if (requireDim_) Throw(kErrNotDeclared, e.line, "Variable not declared: " + e.name);
     if (static_cast<int>(proc_->locals.size()) > 10000)
       Throw(kErrTooLarge, e.line, "Too many variables");
@@ -1975,6 +2118,26 @@ class Resolver {
     e->args = std::move(args);
   }
 
+  // Statements and functions of the dialect that this engine does not provide: a call of
+  // one that the script does not define itself says so.
+  static void RefuseUnsupportedName(const Expr& callee) {
+    static const std::unordered_set<std::string> kNames = {
+        "return",    "kill",       "randomize", "error",       "stop",         "lset",
+        "rset",      "chdir",      "mkdir",     "rmdir",       "beep",         "seek",
+        "lock",      "unlock",     "reset",     "width",       "name",         "rnd",
+        "format",    "now",        "date",      "time",        "timer",        "dateserial",
+        "datevalue", "timeserial", "year",      "month",       "day",          "weekday",
+        "hour",      "minute",     "second",    "eof",         "lof",          "loc",
+        "freefile",  "dir",        "filelen",   "vartype",     "typename",     "isarray",
+        "isdate",    "isobject",   "iif",       "choose",      "switch",       "split",
+        "join",      "filter",     "array",     "lbound",      "ubound",       "cbool",
+        "cbyte",     "cdate",      "cvar",      "err",         "erl",          "environ",
+        "shell",     "doevents",   "sendkeys",  "appactivate", "createobject", "getobject",
+        "input",     "fileexists"};
+    if (kNames.count(Key(callee.name)))
+      Throw(kErrNotDefined, callee.line, callee.name + " is not supported by this engine");
+  }
+
   void CallStatement(ExprPtr& e) {
     // e is Apply(callee, args...)
     ExprPtr& callee = e->args[0];
@@ -1984,8 +2147,10 @@ class Resolver {
     Meaning m = Lookup(callee->name);
     if (m.kind == Meaning::Procedure) return UserCall(e, m.index, std::move(args));
     if (m.kind == Meaning::BuiltinFn) return BuiltinCall(e, m.builtin, std::move(args), true);
-    if (m.kind == Meaning::None)
+    if (m.kind == Meaning::None) {
+      RefuseUnsupportedName(*callee);
       Throw(kErrNotDefined, e->line, "Sub or Function not defined: " + callee->name);
+    }
     Throw(kErrSyntax, e->line, "Expected: =");
   }
 
@@ -2035,8 +2200,10 @@ class Resolver {
               Throw(kErrCompileTypeMismatch, e->line, "A Sub gives no value: " + callee->name);
             return UserCall(e, m.index, std::move(args));
           }
-          if (m.kind == Meaning::None)
+          if (m.kind == Meaning::None) {
+            RefuseUnsupportedName(*callee);
             Throw(kErrNotDefined, e->line, "Sub, Function or array not defined: " + callee->name);
+          }
           if (m.kind == Meaning::Constant)
             Throw(kErrCompileTypeMismatch, e->line, "Not an array: " + callee->name);
         }

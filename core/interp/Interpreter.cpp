@@ -1,8 +1,13 @@
 #include "core/interp/Interpreter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
+#include <new>
+
+#include "core/interp/RunThread.h"
 
 namespace qx::interp {
 
@@ -26,8 +31,33 @@ enum class Flow : uint8_t { Normal, ExitFor, ExitDo, ExitProc };
 enum class StepMode : uint8_t { None, Into, Over, Out };
 
 constexpr int64_t kMaxRunStorage = 4 * kMaxStorageElements;  // values of a whole run
+constexpr int kDefaultCallDepth = 100000;
+constexpr size_t kSpareFrames = 64;
+constexpr size_t kMaxDimensions = 8;
+// Stack left unused below the limit: what the deepest statement and expression nesting
+// may take between two calls.
+constexpr size_t kStackReserve = 4u << 20;
+// Stack a run may use when it must run on the caller's thread.
+constexpr size_t kCallerStackBytes = 384 * 1024;
+
+// Print writes a number with a blank before it when it is not negative and a blank after
+// it, so that numbers joined with `;` stay apart.
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(a[k])) !=
+        std::tolower(static_cast<unsigned char>(b[k])))
+      return false;
+  return true;
+}
 
 std::string PrintText(const Value& v) {
+  if (v.isNumeric()) {
+    std::string text = ToText(v);
+    if (text[0] != '-') text.insert(text.begin(), ' ');
+    text += ' ';
+    return text;
+  }
   switch (v.kind) {
     case Kind::Null:
       return "Null";
@@ -62,8 +92,14 @@ std::string DisplayText(const Value& v) {
 
 class Runner {
  public:
-  Runner(Interpreter& in, const RunOptions& opt)
-      : in_(in), prog_(*in.program_), opt_(opt), host_(in.host_), debug_(in.debug_) {}
+  Runner(Interpreter& in, const RunOptions& opt, size_t stackBytes)
+      : in_(in),
+        prog_(*in.program_),
+        opt_(opt),
+        host_(in.host_),
+        debug_(in.debug_),
+        stackBytes_(stackBytes),
+        maxDepth_(opt.maxCallDepth > 0 ? opt.maxCallDepth : kDefaultCallDepth) {}
 
   RunResult Run() {
     RunResult result;
@@ -79,22 +115,31 @@ class Runner {
           for (const VarDecl& v : m.vars)
             in_.moduleVars_.back().push_back(MakeStorage(v.shape, nullptr));
         }
-        if (prog_.mainProcedure < 0) {
+        int entry = prog_.mainProcedure;
+        if (!opt_.entry.empty()) {
+          entry = -1;
+          for (size_t k = 0; k < prog_.procedures.size(); ++k)
+            if (!prog_.procedures[k].isFunction && SameName(prog_.procedures[k].name, opt_.entry))
+              entry = static_cast<int>(k);
+        }
+        if (entry < 0) {
           result.status = RunResult::Failed;
-          result.error = Diag(1, 0, kErrNoMain, "Sub Main not defined");
+          result.error = opt_.entry.empty()
+                             ? Diag(1, 0, kErrNoMain, "Sub Main not defined")
+                             : Diag(1, 0, kErrNoMain, "Sub " + opt_.entry + " not defined");
           return result;
         }
-        const Procedure& main = prog_.procedures[static_cast<size_t>(prog_.mainProcedure)];
+        const Procedure& main = prog_.procedures[static_cast<size_t>(entry)];
         for (const Param& p : main.params)
           if (!p.optional) {
             result.status = RunResult::Failed;
             result.error = Diag(main.module + 1, main.line, kErrArgNotOptional,
-                                "Sub Main cannot take arguments");
+                                "Sub " + main.name + " cannot take arguments");
             return result;
           }
         Expr call;
         call.kind = ExprKind::Call;
-        call.index = prog_.mainProcedure;
+        call.index = entry;
         call.line = main.line;
         CallProcedure(call);
         result.status = RunResult::Completed;
@@ -107,6 +152,9 @@ class Runner {
       result.status = RunResult::Ended;
     } catch (const StopSignal&) {
       result.status = RunResult::Stopped;
+      if (!in_.frames_.empty())  // where the run stood
+        result.error =
+            Diag(in_.frames_.back()->proc->module + 1, in_.frames_.back()->line, 0, "Stopped");
     } catch (const ScriptError& e) {
       result.status = RunResult::Failed;
       int module = 1, line = 0;
@@ -208,6 +256,38 @@ class Runner {
   }
 
   void Assign(Value* dst, const TypeRef& t, const Value& v) {
+    // Numbers into numeric storage that holds them as they are: no conversion.
+    switch (t.base) {
+      case BaseType::Integer:
+        if (v.kind == Kind::Integer) {
+          dst->i = v.i;
+          return;
+        }
+        break;
+      case BaseType::Long:
+        if (v.kind == Kind::Integer || v.kind == Kind::Long) {
+          dst->i = v.i;
+          return;
+        }
+        break;
+      case BaseType::Double:
+        if (v.kind == Kind::Double) {
+          dst->d = v.d;
+          return;
+        }
+        break;
+      case BaseType::Variant:
+        if (v.isNumeric() && !dst->array && !dst->record) {
+          dst->kind = v.kind;
+          dst->i = v.i;
+          dst->d = v.d;
+          dst->s.clear();
+          return;
+        }
+        break;
+      default:
+        break;
+    }
     if (t.base == BaseType::Record) {
       if (v.kind != Kind::Record || v.record->recordId != t.recordId) Fail(kErrTypeMismatch);
       if (dst != &v) CopyInto(*dst, v);
@@ -218,30 +298,32 @@ class Runner {
 
   Interpreter::Frame& Top() { return *in_.frames_.back(); }
 
+  // The storage of a variable; its declared type into *type unless that is null.
   Value* Slot(const VarLoc& loc, TypeRef* type) {
     switch (loc.where) {
       case Where::Param: {
         Interpreter::Frame& f = Top();
-        *type = f.proc->params[static_cast<size_t>(loc.index)].shape.type;
+        if (type) *type = f.proc->params[static_cast<size_t>(loc.index)].shape.type;
         return f.params[static_cast<size_t>(loc.index)];
       }
       case Where::Local: {
         Interpreter::Frame& f = Top();
-        *type = f.proc->locals[static_cast<size_t>(loc.index)].shape.type;
+        if (type) *type = f.proc->locals[static_cast<size_t>(loc.index)].shape.type;
         return &f.slots[f.proc->params.size() + static_cast<size_t>(loc.index)];
       }
       case Where::Result: {
         Interpreter::Frame& f = Top();
-        *type = f.proc->returnType;
+        if (type) *type = f.proc->returnType;
         return &f.slots.back();
       }
       case Where::Module:
-        *type = prog_.modules[static_cast<size_t>(loc.module)]
-                    .vars[static_cast<size_t>(loc.index)]
-                    .shape.type;
+        if (type)
+          *type = prog_.modules[static_cast<size_t>(loc.module)]
+                      .vars[static_cast<size_t>(loc.index)]
+                      .shape.type;
         return &in_.moduleVars_[static_cast<size_t>(loc.module)][static_cast<size_t>(loc.index)];
       case Where::Global:
-        *type = prog_.globals[static_cast<size_t>(loc.index)].shape.type;
+        if (type) *type = prog_.globals[static_cast<size_t>(loc.index)].shape.type;
         return &in_.globals_[static_cast<size_t>(loc.index)];
       case Where::None:
         break;
@@ -249,31 +331,42 @@ class Runner {
     Fail(kErrIllegalCall);
   }
 
+  // An array index: a whole-number variable or literal is read without making a value.
+  int Index(const Expr& e) {
+    if (e.kind == ExprKind::Var || e.kind == ExprKind::Literal) {
+      const Value* v = e.kind == ExprKind::Var ? Slot(e.loc, nullptr) : &e.literal;
+      if (v->kind == Kind::Integer || v->kind == Kind::Long) return static_cast<int>(v->i);
+      return static_cast<int>(ToLong(*v));
+    }
+    return static_cast<int>(ToLong(Eval(e)));
+  }
+
+  // The storage an expression names; its declared type into *type unless that is null.
   Value* LValue(const Expr& e, TypeRef* type) {
     switch (e.kind) {
       case ExprKind::Var:
         return Slot(e.loc, type);
       case ExprKind::Element: {
-        TypeRef arrType;
-        Value* arr = LValue(*e.args[0], &arrType);
+        Value* arr = LValue(*e.args[0], nullptr);
         if (arr->kind != Kind::Array || !arr->array) Fail(kErrTypeMismatch);
-        std::vector<int> idx;
-        for (size_t k = 1; k < e.args.size(); ++k)
-          idx.push_back(static_cast<int>(ToLong(Eval(*e.args[k]))));
-        Value* v = arr->array->at(idx);
+        int idx[kMaxDimensions];
+        size_t n = e.args.size() - 1;
+        if (n > kMaxDimensions) Fail(kErrSubscript);
+        for (size_t k = 0; k < n; ++k) idx[k] = Index(*e.args[k + 1]);
+        Value* v = arr->array->at(idx, n);
         if (!v) Fail(kErrSubscript);
-        *type = arr->array->element;
+        if (type) *type = arr->array->element;
         return v;
       }
       case ExprKind::Member: {
-        TypeRef recType;
-        Value* rec = LValue(*e.args[0], &recType);
+        Value* rec = LValue(*e.args[0], nullptr);
         if (rec->kind != Kind::Record || !rec->record ||
             e.index >= static_cast<int>(rec->record->fields.size()))
           Fail(kErrTypeMismatch);
-        *type = prog_.records[static_cast<size_t>(rec->record->recordId)]
-                    .members[static_cast<size_t>(e.index)]
-                    .shape.type;
+        if (type)
+          *type = prog_.records[static_cast<size_t>(rec->record->recordId)]
+                      .members[static_cast<size_t>(e.index)]
+                      .shape.type;
         return &rec->record->fields[static_cast<size_t>(e.index)];
       }
       default:
@@ -282,6 +375,51 @@ class Runner {
   }
 
   // Expressions --------------------------------------------------------------------------
+  // A variable or literal operand is used where it is; anything else is evaluated into
+  // `room`.
+  const Value& Operand(const Expr& e, Value& room) {
+    if (e.kind == ExprKind::Literal) return e.literal;
+    if (e.kind == ExprKind::Var) {
+      const Value* v = Slot(e.loc, nullptr);
+      if (v->kind == Kind::Array) Fail(kErrTypeMismatch);
+      return *v;
+    }
+    room = Eval(e);
+    return room;
+  }
+
+  // A condition: a comparison of whole numbers is decided without making a value.
+  bool Test(const Expr& e) {
+    if (e.kind == ExprKind::Binary && e.op >= BinOp::Eq && e.op <= BinOp::Ge) {
+      const Expr& l = *e.args[0];
+      const Expr& r = *e.args[1];
+      if (r.kind == ExprKind::Literal || r.kind == ExprKind::Var) {
+        Value roomL, roomR;
+        const Value& a = Operand(l, roomL);
+        const Value& b = Operand(r, roomR);
+        if ((a.kind == Kind::Integer || a.kind == Kind::Long) &&
+            (b.kind == Kind::Integer || b.kind == Kind::Long)) {
+          switch (e.op) {
+            case BinOp::Eq:
+              return a.i == b.i;
+            case BinOp::Ne:
+              return a.i != b.i;
+            case BinOp::Lt:
+              return a.i < b.i;
+            case BinOp::Gt:
+              return a.i > b.i;
+            case BinOp::Le:
+              return a.i <= b.i;
+            default:
+              return a.i >= b.i;
+          }
+        }
+        return ToBool(ApplyBinary(e.op, a, b));
+      }
+    }
+    return ToBool(Eval(e));
+  }
+
   Value Eval(const Expr& e) {
     switch (e.kind) {
       case ExprKind::Literal:
@@ -289,15 +427,19 @@ class Runner {
       case ExprKind::Var:
       case ExprKind::Element:
       case ExprKind::Member: {
-        TypeRef t;
-        const Value* v = LValue(e, &t);
+        const Value* v = LValue(e, nullptr);
         if (v->kind == Kind::Array) Fail(kErrTypeMismatch);
         return *v;
       }
       case ExprKind::Binary: {
-        Value a = Eval(*e.args[0]);
-        Value b = Eval(*e.args[1]);
-        return ApplyBinary(e.op, a, b);
+        const Expr& l = *e.args[0];
+        const Expr& r = *e.args[1];
+        Value roomL, roomR;
+        // The left operand is read in place only when the right one cannot change it.
+        if (r.kind == ExprKind::Literal || r.kind == ExprKind::Var)
+          return ApplyBinary(e.op, Operand(l, roomL), Operand(r, roomR));
+        roomL = Eval(l);
+        return ApplyBinary(e.op, roomL, Operand(r, roomR));
       }
       case ExprKind::Negate:
         return ApplyNegate(Eval(*e.args[0]));
@@ -320,14 +462,53 @@ class Runner {
 
   const Expr* Arg(const Expr& e, size_t k) { return k < e.args.size() ? e.args[k].get() : nullptr; }
 
-  std::string TextArg(const Value& v) {
+  // The text of an argument; takes the text out of a String argument rather than copying it.
+  static std::string TextArg(Value& v) {
     if (v.kind == Kind::Null) Fail(kErrInvalidNull);
+    if (v.kind == Kind::String) return std::move(v.s);
     return ToText(v);
+  }
+
+  // The evaluated arguments of a built-in function, without a heap allocation.
+  // Only the arguments given are made and dropped.
+  struct BuiltinArgs {
+    static constexpr size_t kCapacity = 6;
+    alignas(Value) unsigned char room[kCapacity * sizeof(Value)];
+    size_t n = 0;
+    BuiltinArgs() = default;
+    BuiltinArgs(const BuiltinArgs&) = delete;
+    BuiltinArgs& operator=(const BuiltinArgs&) = delete;
+    ~BuiltinArgs() {
+      for (size_t k = 0; k < n; ++k) (*this)[k].~Value();
+    }
+    size_t size() const { return n; }
+    Value& operator[](size_t k) { return reinterpret_cast<Value*>(room)[k]; }
+    void push_back(Value&& x) {
+      if (n == kCapacity) Fail(kErrIllegalCall);
+      new (room + n * sizeof(Value)) Value(std::move(x));
+      ++n;
+    }
+  };
+
+  // A compare argument: 0 compares character codes, 1 ignores case.
+  static bool CompareMode(const Value& v) {
+    int64_t mode = ToLong(v);
+    if (mode != 0 && mode != 1) Fail(kErrIllegalCall);
+    return mode == 1;
+  }
+
+  static void ToUpper(std::string& s) {
+    for (char& c : s)
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  static void ToLower(std::string& s) {
+    for (char& c : s)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   }
 
   Value CallBuiltin(const Expr& e) {
     auto id = static_cast<Builtin>(e.index);
-    std::vector<Value> a;
+    BuiltinArgs a;
     if (id != Builtin::IsMissing)
       for (const ExprPtr& x : e.args) a.push_back(x ? Eval(*x) : Value::missing());
     auto has = [&](size_t k) { return k < a.size() && a[k].kind != Kind::Missing; };
@@ -361,9 +542,10 @@ class Runner {
       case Builtin::LCase: {
         if (a[0].kind == Kind::Null) return a[0];
         std::string s = TextArg(a[0]);
-        for (char& c : s)
-          c = static_cast<char>(id == Builtin::UCase ? std::toupper(static_cast<unsigned char>(c))
-                                                     : std::tolower(static_cast<unsigned char>(c)));
+        if (id == Builtin::UCase)
+          ToUpper(s);
+        else
+          ToLower(s);
         return Value::str(std::move(s));
       }
       case Builtin::Trim:
@@ -397,18 +579,105 @@ class Runner {
         return Value::integer(static_cast<unsigned char>(s[0]));
       }
       case Builtin::InStr: {
+        // InStr([start,] s, find[, compare]): with a compare mode the start must be given.
         size_t k = 0;
         int64_t start = 1;
-        if (a.size() == 3) {
+        if (a.size() >= 3) {
+          if (a[0].kind == Kind::Null) Fail(kErrInvalidNull);
           start = ToLong(a[0]);
           if (start < 1) Fail(kErrIllegalCall);
           k = 1;
         }
+        bool text = a.size() == 4 && has(3) && CompareMode(a[3]);
         if (a[k].kind == Kind::Null || a[k + 1].kind == Kind::Null) return Value::null();
         std::string s = TextArg(a[k]), t = TextArg(a[k + 1]);
+        if (text) {
+          ToLower(s);
+          ToLower(t);
+        }
         if (static_cast<size_t>(start) > s.size() + 1) return Value::longInt(0);
         size_t p = s.find(t, static_cast<size_t>(start - 1));
         return Value::longInt(p == std::string::npos ? 0 : static_cast<int64_t>(p + 1));
+      }
+      case Builtin::InStrRev: {
+        if (a[0].kind == Kind::Null || a[1].kind == Kind::Null) return Value::null();
+        int64_t start = has(2) ? ToLong(a[2]) : -1;
+        if (start == 0 || start < -1) Fail(kErrIllegalCall);
+        bool text = has(3) && CompareMode(a[3]);
+        std::string s = TextArg(a[0]), t = TextArg(a[1]);
+        if (text) {
+          ToLower(s);
+          ToLower(t);
+        }
+        if (start == -1) start = static_cast<int64_t>(s.size());
+        if (static_cast<size_t>(start) > s.size()) return Value::longInt(0);
+        if (t.empty()) return Value::longInt(start);
+        if (t.size() > static_cast<size_t>(start)) return Value::longInt(0);
+        size_t p = s.rfind(t, static_cast<size_t>(start) - t.size());
+        return Value::longInt(p == std::string::npos ? 0 : static_cast<int64_t>(p + 1));
+      }
+      case Builtin::String: {
+        if (a[1].kind == Kind::Null) return a[1];
+        size_t n = count(a[0]);
+        if (n > StringLimit()) Fail(kErrStringSpace);
+        char c;
+        if (a[1].kind == Kind::String) {
+          if (a[1].s.empty()) Fail(kErrIllegalCall);
+          c = a[1].s[0];
+        } else {
+          int64_t code = ToLong(a[1]);
+          c = static_cast<char>(code & 0xFF);  // codes beyond 255 count modulo 256
+        }
+        return Value::str(std::string(n, c));
+      }
+      case Builtin::StrReverse: {
+        if (a[0].kind == Kind::Null) Fail(kErrInvalidNull);
+        std::string s = TextArg(a[0]);
+        std::reverse(s.begin(), s.end());
+        return Value::str(std::move(s));
+      }
+      case Builtin::Replace: {
+        // Replace(s, find, with[, start[, count[, compare]]]): the text from `start` on,
+        // with at most `count` (-1: every) occurrences replaced.
+        for (size_t k = 0; k < 3; ++k)
+          if (a[k].kind == Kind::Null) Fail(kErrInvalidNull);
+        std::string s = TextArg(a[0]), find = TextArg(a[1]), with = TextArg(a[2]);
+        int64_t start = has(3) ? ToLong(a[3]) : 1;
+        int64_t times = has(4) ? ToLong(a[4]) : -1;
+        bool text = has(5) && CompareMode(a[5]);
+        if (start < 1 || times < -1) Fail(kErrIllegalCall);
+        if (static_cast<size_t>(start) > s.size()) return Value::str("");
+        s.erase(0, static_cast<size_t>(start - 1));
+        if (find.empty() || times == 0) return Value::str(std::move(s));
+        std::string hay = s, needle = find;
+        if (text) {
+          ToLower(hay);
+          ToLower(needle);
+        }
+        std::string out;
+        size_t from = 0;
+        for (int64_t done = 0; times < 0 || done < times; ++done) {
+          size_t p = hay.find(needle, from);
+          if (p == std::string::npos) break;
+          out.append(s, from, p - from);
+          out += with;
+          if (out.size() > StringLimit()) Fail(kErrStringSpace);
+          from = p + find.size();
+        }
+        out.append(s, from, std::string::npos);
+        if (out.size() > StringLimit()) Fail(kErrStringSpace);
+        return Value::str(std::move(out));
+      }
+      case Builtin::StrComp: {
+        if (a[0].kind == Kind::Null || a[1].kind == Kind::Null) return Value::null();
+        bool text = has(2) && CompareMode(a[2]);
+        std::string x = TextArg(a[0]), y = TextArg(a[1]);
+        if (text) {
+          ToLower(x);
+          ToLower(y);
+        }
+        int c = x.compare(y);
+        return Value::integer(c < 0 ? -1 : c > 0 ? 1 : 0);
       }
       case Builtin::Command:
         return Value::str(opt_.command);
@@ -419,6 +688,12 @@ class Runner {
         int r = host_ ? host_->ShowMessage(prompt, buttons, title) : 1;
         return Value::integer(std::max(-32768, std::min(32767, r)));
       }
+      case Builtin::Assert:
+        if (!ToBool(a[0]))
+          throw ScriptError(kErrAssertion,
+                            has(1) ? std::string(RunErrorText(kErrAssertion)) + ": " + TextArg(a[1])
+                                   : std::string(RunErrorText(kErrAssertion)));
+        return Value();
       case Builtin::Sleep: {
         int64_t ms = ToLong(a[0]);
         if (ms < 0) Fail(kErrIllegalCall);
@@ -450,6 +725,52 @@ class Runner {
         double r = id == Builtin::Int ? std::floor(v.d) : std::trunc(v.d);
         return v.kind == Kind::Single ? Value::single(r) : Value::dbl(r);
       }
+      case Builtin::Sqr:
+      case Builtin::Exp:
+      case Builtin::Log:
+      case Builtin::Sin:
+      case Builtin::Cos:
+      case Builtin::Tan:
+      case Builtin::Atn: {
+        if (a[0].kind == Kind::Null) return a[0];
+        double x = ToDouble(a[0]);
+        if ((id == Builtin::Sqr && x < 0) || (id == Builtin::Log && x <= 0)) Fail(kErrIllegalCall);
+        double r = id == Builtin::Sqr   ? std::sqrt(x)
+                   : id == Builtin::Exp ? std::exp(x)
+                   : id == Builtin::Log ? std::log(x)
+                   : id == Builtin::Sin ? std::sin(x)
+                   : id == Builtin::Cos ? std::cos(x)
+                   : id == Builtin::Tan ? std::tan(x)
+                                        : std::atan(x);
+        if (!std::isfinite(r)) Fail(kErrOverflow);
+        return Value::dbl(r);
+      }
+      case Builtin::Round: {
+        if (a[0].kind == Kind::Null) return a[0];
+        int64_t places = has(1) ? ToLong(a[1]) : 0;
+        if (places < 0 || places > 15) Fail(kErrIllegalCall);
+        if (a[0].kind == Kind::Integer || a[0].kind == Kind::Long) return a[0];
+        double x = ToDouble(a[0]), scale = std::pow(10.0, static_cast<double>(places));
+        double r = std::nearbyint(x * scale) / scale;  // halves to even
+        if (a[0].kind == Kind::Currency)
+          return ConvertForStorage(Value::dbl(r), TypeRef{BaseType::Currency});
+        return a[0].kind == Kind::Single ? Value::single(r) : Value::dbl(r);
+      }
+      case Builtin::Hex:
+      case Builtin::Oct: {
+        if (a[0].kind == Kind::Null) return a[0];
+        // Negative numbers as their two's complement: 16 bits for an Integer, else 32.
+        int64_t n = ToLong(a[0]);
+        bool narrow = a[0].kind == Kind::Integer || a[0].kind == Kind::Empty;
+        unsigned long bits = narrow ? static_cast<uint16_t>(n) : static_cast<uint32_t>(n);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, id == Builtin::Hex ? "%lX" : "%lo", bits);
+        return Value::str(buf);
+      }
+      case Builtin::IsNumeric:
+        if (a[0].kind == Kind::String)
+          return Value::integer(IsNumericText(a[0].s, nullptr) ? -1 : 0);
+        return Value::integer(a[0].isNumeric() || a[0].kind == Kind::Empty ? -1 : 0);
       case Builtin::Sgn: {
         if (a[0].kind == Kind::Null) return a[0];
         double x = ToDouble(a[0]);
@@ -527,14 +848,20 @@ class Runner {
     char here = 0;
     uintptr_t now = reinterpret_cast<uintptr_t>(&here);
     uintptr_t used = now > stackBase_ ? now - stackBase_ : stackBase_ - now;
-    if (static_cast<int>(in_.frames_.size()) >= opt_.maxCallDepth || used > opt_.maxStackBytes)
+    if (static_cast<int>(in_.frames_.size()) >= maxDepth_ || used > stackBytes_)
       Fail(kErrStackSpace);
   }
 
   Value CallProcedure(const Expr& e) {
     CheckStack();
     const Procedure& p = prog_.procedures[static_cast<size_t>(e.index)];
-    auto f = std::make_unique<Interpreter::Frame>();
+    std::unique_ptr<Interpreter::Frame> f;
+    if (spare_.empty()) {
+      f = std::make_unique<Interpreter::Frame>();
+    } else {
+      f = std::move(spare_.back());
+      spare_.pop_back();
+    }
     f->proc = &p;
     f->procIndex = e.index;
     f->line = p.line;
@@ -562,9 +889,15 @@ class Runner {
     in_.frames_.push_back(std::move(f));
     Flow flow = ExecBlock(p.body);
     (void)flow;
-    Value result = std::move(in_.frames_.back()->slots.back());
-    storageUsed_ -= in_.frames_.back()->storage;
+    std::unique_ptr<Interpreter::Frame> done = std::move(in_.frames_.back());
     in_.frames_.pop_back();
+    Value result = std::move(done->slots.back());
+    storageUsed_ -= done->storage;
+    // The frame's vectors keep their room for the next call.
+    done->slots.clear();
+    done->params.clear();
+    done->storage = 0;
+    if (spare_.size() < kSpareFrames) spare_.push_back(std::move(done));
     return result;
   }
 
@@ -662,8 +995,12 @@ class Runner {
       case StmtKind::Assign: {
         TypeRef t;
         Value* dst = LValue(*s.target, &t);
-        Value v = Eval(*s.value);
-        Assign(dst, t, v);
+        if (s.append && dst->kind == Kind::String && t.base != BaseType::FixedString) {
+          Append(dst, *s.value);
+          return Flow::Normal;
+        }
+        Value room;
+        Assign(dst, t, Operand(*s.value, room));
         return Flow::Normal;
       }
       case StmtKind::Call:
@@ -676,7 +1013,7 @@ class Runner {
         for (size_t k = 0; k < s.branches.size(); ++k) {
           const Branch& br = s.branches[k];
           if (k > 0) AtLine(br.line, br.stop);
-          if (ToBool(Eval(*br.cond))) return ExecBlock(br.body);
+          if (Test(*br.cond)) return ExecBlock(br.body);
         }
         return ExecBlock(s.elseBody);
       case StmtKind::For:
@@ -700,6 +1037,32 @@ class Runner {
     return Flow::Normal;
   }
 
+  // `x = x & a & b` with x holding a String: appends the texts of a, b to x in place, so
+  // that building a text piece by piece takes time in proportion to its length.
+  void Append(Value* dst, const Expr& value) {
+    const Expr* parts[kMaxAppendParts];
+    int n = 0;
+    for (const Expr* e = &value; e->kind == ExprKind::Binary && e->op == BinOp::Concat;
+         e = e->args[0].get())
+      parts[n++] = e->args[1].get();
+    std::string texts[kMaxAppendParts];
+    size_t total = dst->s.size();
+    for (int k = n - 1; k >= 0; --k) {  // left to right, as the join would evaluate them
+      Value v = Eval(*parts[k]);
+      if (v.kind == Kind::Array || v.kind == Kind::Record || v.kind == Kind::Object ||
+          v.kind == Kind::Missing)
+        Fail(kErrTypeMismatch);
+      if (v.kind == Kind::Null) continue;
+      if (v.kind == Kind::String)
+        texts[k] = std::move(v.s);
+      else
+        texts[k] = ToText(v);
+      total += texts[k].size();
+    }
+    if (total > StringLimit()) Fail(kErrStringSpace);
+    for (int k = n - 1; k >= 0; --k) dst->s += texts[k];
+  }
+
   Flow DoFor(const Stmt& s) {
     TypeRef t;
     Value* counter = LValue(*s.target, &t);
@@ -709,6 +1072,23 @@ class Runner {
     if (limit.kind == Kind::Null || step.kind == Kind::Null) Fail(kErrInvalidNull);
     bool down = ToBool(ApplyBinary(BinOp::Lt, step, Value::integer(0)));
     Assign(counter, t, start);
+    auto whole = [](const Value& v) { return v.kind == Kind::Integer || v.kind == Kind::Long; };
+    if ((t.base == BaseType::Integer || t.base == BaseType::Long) && whole(limit) && whole(step)) {
+      // A typed whole-number counter: compared and stepped without making values.
+      int64_t lo = t.base == BaseType::Integer ? INT16_MIN : INT32_MIN;
+      int64_t hi = t.base == BaseType::Integer ? INT16_MAX : INT32_MAX;
+      for (;;) {
+        if (down ? counter->i < limit.i : counter->i > limit.i) break;
+        Flow f = ExecBlock(s.body);
+        if (f == Flow::ExitFor) break;
+        if (f == Flow::ExitProc || f == Flow::ExitDo) return f;
+        AtLine(s.endLine, s.endStop);
+        int64_t next = counter->i + step.i;
+        if (next < lo || next > hi) Fail(kErrOverflow);
+        counter->i = next;
+      }
+      return Flow::Normal;
+    }
     for (;;) {
       bool more = ToBool(ApplyBinary(down ? BinOp::Ge : BinOp::Le, *counter, limit));
       if (!more) break;
@@ -722,7 +1102,7 @@ class Runner {
   }
 
   bool LoopCondition(const Stmt& s) {
-    bool c = ToBool(Eval(*s.expr));
+    bool c = Test(*s.expr);
     return s.until ? !c : c;
   }
 
@@ -797,6 +1177,9 @@ class Runner {
   uint64_t statements_ = 0;
   uint64_t allocated_ = 0;  // values of storage set up during the run
   uintptr_t stackBase_ = 0;
+  size_t stackBytes_;  // native stack the run may use
+  int maxDepth_;
+  std::vector<std::unique_ptr<Interpreter::Frame>> spare_;  // frames of returned calls
   int64_t storageUsed_ = 0;
   std::string pending_;  // Print output not yet ended by a line end
 };
@@ -822,10 +1205,23 @@ RunResult Interpreter::Run(const RunOptions& options) {
     return r;
   }
   ran_ = true;
-  size_t previousLimit = SetStringLimit(options.maxStringLength);
-  Runner runner(*this, options);
-  RunResult result = runner.Run();
-  SetStringLimit(previousLimit);
+  RunResult result;
+  auto body = [&](size_t stackBytes) {
+    if (options.maxStackBytes) stackBytes = std::min(stackBytes, options.maxStackBytes);
+    size_t previousLimit = SetStringLimit(options.maxStringLength);
+    try {
+      Runner runner(*this, options, stackBytes);
+      result = runner.Run();
+    } catch (const std::exception&) {
+      result.status = RunResult::Failed;
+      result.error.number = kErrOutOfMemory;
+      result.error.description = RunErrorText(kErrOutOfMemory);
+    }
+    SetStringLimit(previousLimit);
+  };
+  // The run goes on a thread with a large stack of its own, for deep recursion.
+  if (!RunOnOwnStack(kRunStackBytes, [&] { body(kRunStackBytes - kStackReserve); }))
+    body(kCallerStackBytes);
   return result;
 }
 

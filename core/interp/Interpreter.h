@@ -1,6 +1,6 @@
-// Runs a compiled Program on the caller's thread, with the debugger controls that another
-// thread may use while it runs: pause, stop, steps and breakpoints, and the inspection of
-// the paused position and of the variables.
+// Runs a compiled Program (on a thread of its own with a large stack, while the caller
+// waits), with the debugger controls that another thread may use while it runs: pause, stop, steps
+// and breakpoints, and the inspection of the paused position and of the variables.
 #pragma once
 
 #include <atomic>
@@ -15,7 +15,7 @@
 
 namespace qx::interp {
 
-// What the script does to the outside world. Called on the running thread.
+// What the script does to the outside world. Called on the run's thread.
 class Host {
  public:
   virtual ~Host() = default;
@@ -88,10 +88,14 @@ struct VariableInfo {
 };
 
 struct RunOptions {
-  std::string command;                // what Command$ returns
-  bool startPaused = false;           // stop before the first line of Sub Main
-  int maxCallDepth = 200;             // deeper calls end the run with "Out of stack space"
-  size_t maxStackBytes = 384 * 1024;  // likewise when the native stack grows beyond this
+  std::string command;       // what Command$ returns
+  std::string entry;         // the Sub to run (it takes no arguments); empty: Sub Main
+  bool startPaused = false;  // stop before the first line of Sub Main
+  // Deeper calls end the run with "Out of stack space"; 0 allows 100 000.
+  int maxCallDepth = 0;
+  // Likewise when the run's native stack grows beyond this; 0 lets it use the stack of the
+  // thread Run makes for it.
+  size_t maxStackBytes = 0;
   // 0 = no limit; else the run ends with an error past this many statements (each 50 ms
   // slice of a Sleep and each 1024 values of storage set up count as a statement).
   uint64_t maxStatements = 0;
@@ -100,7 +104,7 @@ struct RunOptions {
 
 struct RunResult {
   enum Status : uint8_t { Completed, Ended, Stopped, Failed } status = Completed;
-  Diagnostic error;  // Failed only
+  Diagnostic error;  // Failed; for Stopped the module and line where the run stood
 };
 
 class Interpreter {

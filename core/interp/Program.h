@@ -44,6 +44,23 @@ enum class Builtin : uint8_t {
   IsEmpty,
   IsMissing,
   Space,
+  Assert,
+  Sqr,
+  Exp,
+  Log,
+  Sin,
+  Cos,
+  Tan,
+  Atn,
+  Round,
+  Hex,
+  Oct,
+  IsNumeric,
+  String,
+  StrReverse,
+  InStrRev,
+  Replace,
+  StrComp,
 };
 
 // Where a name lives.
@@ -136,6 +153,9 @@ enum class StmtKind : uint8_t {
   Nop,      // a declaration; does nothing when run
 };
 
+// Most operands an appending assignment (Stmt::append) joins in one statement.
+constexpr int kMaxAppendParts = 8;
+
 struct Stmt;
 using StmtPtr = std::unique_ptr<Stmt>;
 using Block = std::vector<StmtPtr>;
@@ -177,6 +197,8 @@ struct Stmt {
   // Do: the condition is tested before the body (Do While/Until, While) or after it (Loop
   // While/Until); `until` negates it; no condition at all loops until Exit Do.
   bool testFirst = true, until = false;
+  // Assign: `x = x & a [& b …]` with x a variable, which the run does by appending to x.
+  bool append = false;
   // For/Do: the closing Next/Loop/Wend line, where the loop test runs.
   int endLine = 0;
   bool endStop = false;

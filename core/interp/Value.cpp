@@ -9,21 +9,6 @@
 
 namespace qx::interp {
 
-Value::Value(const Value& o) : kind(o.kind), i(o.i), d(o.d), s(o.s) {
-  if (o.array) array = std::make_unique<ArrayData>(*o.array);
-  if (o.record) record = std::make_unique<RecordData>(*o.record);
-}
-
-Value& Value::operator=(const Value& o) {
-  if (this != &o) {
-    Value copy(o);
-    *this = std::move(copy);
-  }
-  return *this;
-}
-
-Value::~Value() = default;
-
 Value Value::integer(int64_t v) {
   Value r;
   r.kind = Kind::Integer;
@@ -79,10 +64,10 @@ Value Value::missing() {
 namespace {
 
 template <typename Data>
-auto ElementAt(Data& a, const std::vector<int>& indexes) -> decltype(&a.elements[0]) {
-  if (indexes.size() != a.bounds.size()) return nullptr;
+auto ElementAt(Data& a, const int* indexes, size_t count) -> decltype(&a.elements[0]) {
+  if (count != a.bounds.size()) return nullptr;
   size_t offset = 0, stride = 1;
-  for (size_t k = 0; k < indexes.size(); ++k) {
+  for (size_t k = 0; k < count; ++k) {
     int lo = a.bounds[k].first, hi = a.bounds[k].second;
     if (indexes[k] < lo || indexes[k] > hi) return nullptr;
     offset += static_cast<size_t>(indexes[k] - lo) * stride;
@@ -98,11 +83,15 @@ constexpr double kCurrencyLimit = 9.2233720368547e14;
 
 }  // namespace
 
+Value* ArrayData::at(const int* indexes, size_t count) {
+  return ElementAt(*this, indexes, count);
+}
+
 Value* ArrayData::at(const std::vector<int>& indexes) {
-  return ElementAt(*this, indexes);
+  return ElementAt(*this, indexes.data(), indexes.size());
 }
 const Value* ArrayData::at(const std::vector<int>& indexes) const {
-  return ElementAt(*this, indexes);
+  return ElementAt(*this, indexes.data(), indexes.size());
 }
 
 const char* RunErrorText(int number) {
@@ -131,6 +120,8 @@ const char* RunErrorText(int number) {
       return "Argument not optional";
     case kErrStatementLimit:
       return "Statement limit reached";
+    case kErrAssertion:
+      return "Assertion failed";
     default:
       return "";
   }
@@ -544,6 +535,33 @@ void CheckOperand(const Value& v) {
 }  // namespace
 
 Value ApplyBinary(BinOp op, const Value& a, const Value& b) {
+  // Integers and Longs: the common case of loops and counters, without conversions.
+  if ((a.kind == Kind::Integer || a.kind == Kind::Long) &&
+      (b.kind == Kind::Integer || b.kind == Kind::Long)) {
+    int rank = (a.kind == Kind::Long || b.kind == Kind::Long) ? 2 : 1;
+    switch (op) {
+      case BinOp::Add:
+        return FitInteger(a.i + b.i, rank);
+      case BinOp::Sub:
+        return FitInteger(a.i - b.i, rank);
+      case BinOp::Mul:
+        return FitInteger(a.i * b.i, rank);
+      case BinOp::Eq:
+        return Truth(a.i == b.i);
+      case BinOp::Ne:
+        return Truth(a.i != b.i);
+      case BinOp::Lt:
+        return Truth(a.i < b.i);
+      case BinOp::Gt:
+        return Truth(a.i > b.i);
+      case BinOp::Le:
+        return Truth(a.i <= b.i);
+      case BinOp::Ge:
+        return Truth(a.i >= b.i);
+      default:
+        break;
+    }
+  }
   if (op == BinOp::Concat) {
     CheckOperand(a);
     CheckOperand(b);

@@ -92,6 +92,7 @@ struct ArrayData {
   std::vector<std::pair<int, int>> bounds;  // lower and upper bound of each dimension
   std::vector<Value> elements;
   // The element at these indexes; nullptr when the count or an index is out of range.
+  Value* at(const int* indexes, size_t count);
   Value* at(const std::vector<int>& indexes);
   const Value* at(const std::vector<int>& indexes) const;
 };
@@ -100,6 +101,29 @@ struct RecordData {
   int recordId = -1;
   std::vector<Value> fields;  // one per member, in declaration order
 };
+
+// Inline: values are made and dropped at every step of a run; scalars need no more than
+// their fields.
+inline Value::Value(const Value& o) : kind(o.kind), i(o.i), d(o.d), s(o.s) {
+  if (o.array) array = std::make_unique<ArrayData>(*o.array);
+  if (o.record) record = std::make_unique<RecordData>(*o.record);
+}
+
+inline Value& Value::operator=(const Value& o) {
+  if (this == &o) return *this;
+  if (!o.array && !o.record && !array && !record) {
+    kind = o.kind;
+    i = o.i;
+    d = o.d;
+    s = o.s;  // keeps this value's room for text
+    return *this;
+  }
+  Value copy(o);
+  *this = std::move(copy);
+  return *this;
+}
+
+inline Value::~Value() = default;
 
 // A run-time error of the script: the number and text that the run reports.
 class ScriptError : public std::runtime_error {
@@ -122,6 +146,7 @@ enum RunErrors : int {
   kErrInvalidNull = 94,
   kErrArgNotOptional = 449,
   kErrStatementLimit = 1019,  // a run given a statement budget used it up
+  kErrAssertion = 1020,       // Assert with a false condition
 };
 
 // The text of a run-time error number ("" when unknown).

@@ -573,7 +573,7 @@ TEST_F(EngineRunTest, ValueImagesOfEveryScalarKind) {
   api().EngVariantClear(&text);
   api().EngControl(h_, qx::kControlContinue);
   api().EngWaitStopped(h_);
-  EXPECT_EQ(Printed(), "9\r\n");
+  EXPECT_EQ(Printed(), " 9 \r\n");
 }
 
 TEST_F(EngineRunTest, BreakpointsOfAnEarlierRunAreGone) {
@@ -589,7 +589,7 @@ TEST_F(EngineRunTest, BreakpointsOfAnEarlierRunAreGone) {
   recorder_.notes.clear();
   RunToEnd(path);
   EXPECT_FALSE(recorder_.Has(3));
-  EXPECT_EQ(Printed(), "1\r\n2\r\n1\r\n2\r\n");
+  EXPECT_EQ(Printed(), " 1 \r\n 2 \r\n 1 \r\n 2 \r\n");
 }
 
 TEST_F(EngineRunTest, BreakpointInASourceThatDoesNotRunIsKeptInertly) {

@@ -236,7 +236,14 @@ TEST(HostProgram, ScriptPrintOutputAppearsInTheHostWindow) {
   const std::string script = dir.File("script.qxs");
   FILE* file = fopen(script.c_str(), "wb");
   ASSERT_NE(file, nullptr);
-  fputs("Sub Main\r\nPrint \"printed by the script\"\r\nEnd Sub\r\n", file);
+  // Numbers printed with their blanks; recursion as deep as script authors need.
+  fputs(
+      "Function Depth(n As Long) As Long\r\n"
+      "If n = 0 Then Depth = 0 Else Depth = Depth(n - 1) + 1\r\n"
+      "End Function\r\n"
+      "Sub Main\r\nPrint \"printed by the script\"\r\nPrint \"total:\"; 3; -4\r\n"
+      "Print Depth(10000)\r\nEnd Sub\r\n",
+      file);
   fclose(file);
   HostProcess host(dir, "", script);
   ASSERT_TRUE(host.started());
@@ -247,7 +254,8 @@ TEST(HostProgram, ScriptPrintOutputAppearsInTheHostWindow) {
   ASSERT_NE(pane, nullptr);
   char text[4096] = "";
   SendMessageA(pane, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-  EXPECT_NE(strstr(text, "\r\nprinted by the script\r\n"), nullptr) << text;
+  EXPECT_NE(strstr(text, "\r\nprinted by the script\r\ntotal: 3 -4 \r\n 10000 \r\n"), nullptr)
+      << text;
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(host.WaitExit(), 0);
 }

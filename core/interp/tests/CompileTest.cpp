@@ -15,6 +15,52 @@ struct ErrorCase {
 
 class CompileErrorsTable : public ::testing::TestWithParam<ErrorCase> {};
 
+struct RefusedCase {
+  const char* body;  // statements of Sub Main
+  int line;          // line of the error in the whole text
+  const char* description;
+};
+
+// What the engine does not run is named in the error, on its line.
+TEST(CompileRefused, UnsupportedStatementsAndFunctionsAreNamed) {
+  const RefusedCase cases[] = {
+      {"x = 1\nGoTo Done\nDone:", 3, "GoTo is not supported"},
+      {"Done:\nPrint 1", 2, "Line labels are not supported: Done"},
+      {"10 Print 1", 2, "Line numbers are not supported"},
+      {"GoSub Here", 2, "GoSub is not supported"},
+      {"On Error Resume Next", 2, "On Error is not supported"},
+      {"On Error GoTo Handler", 2, "On Error is not supported"},
+      {"On x GoTo A, B", 2, "On ... GoTo/GoSub is not supported"},
+      {"Resume Next", 2, "Resume is not supported"},
+      {"Dim a()", 2, "Dynamic arrays (bounds left out) are not supported"},
+      {"ReDim a(5)", 2, "ReDim is not supported"},
+      {"Erase a", 2, "Erase is not supported"},
+      {"With r\n.x = 1\nEnd With", 2, "With is not supported"},
+      {"Open \"f.txt\" For Input As 1", 2, "Open is not supported"},
+      {"Close", 2, "Close is not supported"},
+      {"Line Input 1, s", 2, "Line Input # is not supported"},
+      {"For Each v In a\nNext", 2, "For Each is not supported"},
+      {"Debug.Assert 1", 2, "Debug.Assert is not supported"},
+      {"s = \"abc\"\nMid$(s, 1, 1) = \"x\"", 3, "The Mid$ statement is not supported"},
+      {"If \"abc\" Like \"a*\" Then Print 1", 2, "Operator Like is not supported"},
+      {"x = 1 Imp 0", 2, "Operator Imp is not supported"},
+      {"x = Rnd(1)", 2, "Rnd is not supported by this engine"},
+      {"Randomize", 2, "Randomize is not supported by this engine"},
+      {"t = Timer", 2, "Timer is not supported by this engine"},
+      {"Error 5", 2, "Error is not supported by this engine"},
+  };
+  for (const RefusedCase& c : cases) {
+    CompileResult r =
+        Compile(std::string("Sub Main\n") + c.body + "\nEnd Sub\n", "x.qxs", {}, nullptr);
+    ASSERT_FALSE(r.ok()) << c.body;
+    EXPECT_EQ(c.line, r.error.line) << c.body;
+    EXPECT_EQ(c.description, r.error.description) << c.body;
+  }
+  // A script's own procedure of such a name is called as usual.
+  EXPECT_EQ(" 2 ", RunText("Function Rnd(x)\nRnd = x / 2\nEnd Function\nSub Main\nPrint Rnd(4)\n"
+                           "End Sub\n"));
+}
+
 TEST_P(CompileErrorsTable, ReportNumberAndLine) {
   const ErrorCase& c = GetParam();
   CompileResult r = Compile(c.text, "x.qxs", {}, nullptr);

@@ -158,7 +158,7 @@ TEST(DebugSteps, BreakpointThenStepIntoOverOut) {
   EXPECT_FALSE(s.Then(ResumeAction::Continue));
   s.Join();
   EXPECT_EQ(RunResult::Completed, s.result.status);
-  EXPECT_EQ("2\n4\nend", s.Output());
+  EXPECT_EQ(" 2 \n 4 \nend", s.Output());
 }
 
 TEST(DebugSteps, StartPausedStopsAtTheFirstLineOfMain) {
@@ -178,7 +178,7 @@ TEST(DebugSteps, StartPausedStopsAtTheFirstLineOfMain) {
   s.control.Resume(ResumeAction::Stop);
   s.Join();
   EXPECT_EQ(RunResult::Stopped, s.result.status);
-  EXPECT_EQ("2", s.Output());  // stopped before the second Print
+  EXPECT_EQ(" 2 ", s.Output());  // stopped before the second Print
 }
 
 TEST(DebugSteps, StepOverARecursiveCallStaysInThisCall) {
@@ -206,7 +206,7 @@ TEST(DebugSteps, StepOverARecursiveCallStaysInThisCall) {
   EXPECT_EQ(2, p->depth);
   EXPECT_FALSE(s.Then(ResumeAction::Continue));
   s.Join();
-  EXPECT_EQ("6", s.Output());
+  EXPECT_EQ(" 6 ", s.Output());
 }
 
 TEST(DebugSteps, BreakpointAddedWhilePausedIsHitInALoop) {
@@ -226,7 +226,7 @@ TEST(DebugSteps, BreakpointAddedWhilePausedIsHitInALoop) {
   while ((p = s.Then(ResumeAction::Continue))) hits.push_back(p->line);
   s.Join();
   EXPECT_EQ((std::vector<int>{3, 3, 3}), hits);
-  EXPECT_EQ("6", s.Output());
+  EXPECT_EQ(" 6 ", s.Output());
 }
 
 TEST(DebugSteps, PausingInAnIncludedModule) {
@@ -426,7 +426,7 @@ TEST(DebugVariables, EveryScopeWithTypesAndValues) {
 
   EXPECT_FALSE(s.Then(ResumeAction::Continue));
   s.Join();
-  EXPECT_EQ("0.25", s.Output());
+  EXPECT_EQ(" 0.25 ", s.Output());
 }
 
 TEST(DebugVariables, ByRefArgumentShowsTheCallersStorage) {
@@ -449,7 +449,7 @@ TEST(DebugVariables, ByRefArgumentShowsTheCallersStorage) {
   EXPECT_EQ(42, args[0].value->i);
   EXPECT_FALSE(s.Then(ResumeAction::Continue));
   s.Join();
-  EXPECT_EQ("42", s.Output());
+  EXPECT_EQ(" 42 ", s.Output());
 }
 
 }  // namespace

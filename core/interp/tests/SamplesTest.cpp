@@ -64,9 +64,9 @@ TEST(Samples, LoopsArraysAndRecords) {
   RunSample("loops.qxs", &r);
   EXPECT_EQ(RunResult::Completed, r.result.status) << r.result.error.description;
   EXPECT_EQ(
-      "Ada (28, junior)\nGrace (45, senior)\nLinus (61, veteran)\nTotal salary: 6500.5\n"
-      "grid(2, 3) = 23\n1086\nfirst power of 3 above 100: 243\nhalved below 10: 7\n"
-      "while ended at 3",
+      "Ada (28, junior)\nGrace (45, senior)\nLinus (61, veteran)\nTotal salary:  6500.5 \n"
+      "grid(2, 3) =  23 \n 10  8  6 \nfirst power of 3 above 100:  243 \n"
+      "halved below 10:  7 \nwhile ended at  3 ",
       r.host.Output());
 }
 
@@ -74,8 +74,10 @@ TEST(Samples, TwoModules) {
   SampleRun r;
   RunSample("twomodules.qxs", &r);
   EXPECT_EQ(RunResult::Completed, r.result.status) << r.result.error.description;
-  EXPECT_EQ("2 ^ 0 = 1\n2 ^ 1 = 2\n2 ^ 2 = 4\n2 ^ 3 = 8\n2 ^ 4 = 16\nPower was called 5 times",
-            r.host.Output());
+  EXPECT_EQ(
+      "2 ^  0  =  1 \n2 ^  1  =  2 \n2 ^  2  =  4 \n2 ^  3  =  8 \n2 ^  4  =  16 \nPower was "
+      "called  5  times",
+      r.host.Output());
 }
 
 TEST(Samples, StringsCommandAndEnd) {
@@ -83,8 +85,8 @@ TEST(Samples, StringsCommandAndEnd) {
   RunSample("strings.qxs", &r);
   EXPECT_EQ(RunResult::Ended, r.result.status) << r.result.error.description;
   EXPECT_EQ(
-      "[Sample Basic] has 12 characters\nSAMPLE / basic\nReversed: cisaB elpmaS\n"
-      "Basic starts at 10\nAsc(\"A\") = 65, Chr$(66) = B\nVal(\"12.5 kg\") + 1 = 13.5\n"
+      "[Sample Basic] has  12  characters\nSAMPLE / basic\nReversed: cisaB elpmaS\n"
+      "Basic starts at  10 \nAsc(\"A\") = 65, Chr$(66) = B\nVal(\"12.5 kg\") + 1 =  13.5 \n"
       "Null & \"text\" = text\nNo script arguments.",
       r.host.Output());
 }
@@ -99,7 +101,7 @@ TEST(Samples, VariablesAndErrors) {
   ASSERT_EQ(RunResult::Failed, e.result.status);
   EXPECT_EQ(kErrDivByZero, e.result.error.number);
   EXPECT_EQ(3, e.result.error.line);
-  EXPECT_EQ("0.25", e.host.Output());
+  EXPECT_EQ(" 0.25 ", e.host.Output());
 }
 
 // Tells the test thread when the script first sleeps, so that the stop comes mid-loop.

@@ -1,0 +1,1 @@
+# Does nothing: the start-up time of a run.

@@ -1,0 +1,3 @@
+Function Twice(n)
+  Twice = n * 2
+End Function

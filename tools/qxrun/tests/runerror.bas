@@ -1,0 +1,5 @@
+Sub Main
+  x = 1
+  Print "before"
+  Print x / 0
+End Sub

@@ -1,0 +1,4 @@
+'$Include "lib.bas"
+Sub Main
+  Print Twice(21)
+End Sub
