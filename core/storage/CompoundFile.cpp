@@ -252,6 +252,10 @@ const CompoundStream* CompoundImage::Find(const std::string& name) const {
   return nullptr;
 }
 
+CompoundStream* CompoundImage::Find(const std::string& name) {
+  return const_cast<CompoundStream*>(static_cast<const CompoundImage*>(this)->Find(name));
+}
+
 bool HasCompoundSignature(const void* data, size_t size) {
   return size >= 8 && std::memcmp(data, kSignature, 8) == 0;
 }

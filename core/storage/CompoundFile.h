@@ -30,6 +30,7 @@ struct CompoundImage {
   // The stream of that name (compared ignoring the case of ASCII letters, as
   // the platform compares element names); null when absent.
   const CompoundStream* Find(const std::string& name) const;
+  CompoundStream* Find(const std::string& name);
 };
 
 // Reads the root's class id and every stream directly under the root. False

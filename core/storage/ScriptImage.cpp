@@ -10,18 +10,16 @@ namespace {
 
 constexpr size_t kMaxSummaryBytes = 16u << 20;  // as the editor's reader
 
-std::string Complement(std::string_view bytes) {
-  std::string out(bytes);
-  for (char& c : out) c = static_cast<char>(~static_cast<unsigned char>(c));
-  return out;
+void ComplementInPlace(std::string* bytes) {
+  for (char& c : *bytes) c = static_cast<char>(~static_cast<unsigned char>(c));
 }
 
 }  // namespace
 
-ScriptImageError DecodeScriptImage(const CompoundImage& image, const std::string* password,
+ScriptImageError DecodeScriptImage(CompoundImage* image, const std::string* password,
                                    ScriptContent* out) {
   out->text.clear();
-  const CompoundStream* summary = image.Find(kSummaryStream);
+  const CompoundStream* summary = image->Find(kSummaryStream);
   if (!summary) return ScriptImageError::MissingStream;
   if (summary->data.size() > kMaxSummaryBytes) return ScriptImageError::FailedToOpen;
   PropertySet set;
@@ -37,9 +35,11 @@ ScriptImageError DecodeScriptImage(const CompoundImage& image, const std::string
   uint16_t version = static_cast<uint16_t>(static_cast<uint32_t>(versionValue) >> 16);
   if (version > 0x200) return ScriptImageError::NewerVersion;
   if (version < 0x200 && version != 0x100) return ScriptImageError::OlderVersion;
-  const CompoundStream* text = image.Find(version == 0x200 ? "Source" : "Contents");
+  CompoundStream* text = image->Find(version == 0x200 ? "Source" : "Contents");
   if (!text) return ScriptImageError::MissingStream;
-  out->text = version == 0x200 ? Complement(text->data) : text->data;
+  out->text = std::move(text->data);
+  text->data.clear();
+  if (version == 0x200) ComplementInPlace(&out->text);
   out->set = std::move(set);
   out->version = version;
   return ScriptImageError::None;
@@ -53,8 +53,8 @@ bool EncodeScriptImage(const PropertySet& set, std::string_view text, CompoundIm
   image->storages.clear();
   image->streams.clear();
   image->streams.push_back({kSummaryStream, std::move(summary)});
-  image->streams.push_back(
-      {old ? "Contents" : "Source", old ? std::string(text) : Complement(text)});
+  image->streams.push_back({old ? "Contents" : "Source", std::string(text)});
+  if (!old) ComplementInPlace(&image->streams.back().data);
   return true;
 }
 

@@ -34,7 +34,9 @@ struct ScriptContent {
 // Reads a script file's streams. A protected script is checked against
 // `password` (an absent password is checked as an empty one, which never
 // matches); on failure `out->text` is empty.
-ScriptImageError DecodeScriptImage(const CompoundImage& image, const std::string* password,
+// The text stream's data is moved out of `image` (a text block is taken over
+// rather than copied).
+ScriptImageError DecodeScriptImage(CompoundImage* image, const std::string* password,
                                    ScriptContent* out);
 
 // The streams of a script file holding `set` as it is and `text`: the text

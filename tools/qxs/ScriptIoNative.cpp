@@ -1,6 +1,7 @@
 // qxs on POSIX systems: the portable compound-file reader and writer, with
 // the editor's messages for the same cases.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -137,22 +138,82 @@ Failure ReadPlainFile(const std::string& path, std::string* bytes) {
   return Failure();
 }
 
+// A file mapped into memory for reading (a compound file is read in place
+// rather than copied first).
+class MappedFile {
+ public:
+  ~MappedFile() {
+    if (data_) munmap(data_, size_);
+  }
+  enum class Result { Mapped, NotMappable, Failed };
+  // Mapped (an empty file maps to no bytes); NotMappable for what is not a
+  // regular file (a device or a pipe); Failed with the message in `failure`.
+  Result Map(const std::string& path, Failure* failure) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) {
+      *failure = ForErrno(errno, false, path);
+      return Result::Failed;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      *failure = Message(kUnrecognized, path);
+      return Result::Failed;
+    }
+    int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) {
+      *failure = ForErrno(errno, false, path);
+      return Result::Failed;
+    }
+    Result result = Result::Mapped;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      result = Result::NotMappable;
+    } else if (st.st_size > 0) {
+      size_ = static_cast<size_t>(st.st_size);
+      void* p = mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p == MAP_FAILED) {
+        size_ = 0;
+        result = Result::NotMappable;
+      } else {
+        data_ = p;
+      }
+    }
+    close(fd);
+    return result;
+  }
+  const char* data() const { return static_cast<const char*>(data_); }
+  size_t size() const { return size_; }
+
+ private:
+  void* data_ = nullptr;
+  size_t size_ = 0;
+};
+
 Failure ReadScript(const std::string& path, const std::string* password, ScriptData* out) {
-  std::string bytes;
-  Failure f = ReadPlainFile(path, &bytes);
-  if (!f.empty()) return f;
   out->text.clear();
-  if (!qx::HasCompoundSignature(bytes.data(), bytes.size())) {
+  out->passwordRefused = false;
+  MappedFile mapped;
+  Failure f;
+  MappedFile::Result mapping = mapped.Map(path, &f);
+  if (mapping == MappedFile::Result::Failed) return f;
+  if (mapping == MappedFile::Result::NotMappable) {  // read it through, as text
+    std::string bytes;
+    f = ReadPlainFile(path, &bytes);
+    if (!f.empty()) return f;
     out->compound = false;
     out->version = 0;
     out->text = std::move(bytes);
     return Failure();
   }
-  qx::MemoryByteSource source(bytes.data(), bytes.size());
+  if (!qx::HasCompoundSignature(mapped.data(), mapped.size())) {
+    out->compound = false;
+    out->version = 0;
+    out->text.assign(mapped.data(), mapped.size());
+    return Failure();
+  }
+  qx::MemoryByteSource source(mapped.data(), mapped.size());
   qx::CompoundImage image;
   if (!qx::ReadCompoundFile(source, &image, nullptr)) return Message(kFailedToOpen, path);
   qx::ScriptContent content;
-  switch (qx::DecodeScriptImage(image, password, &content)) {
+  switch (qx::DecodeScriptImage(&image, password, &content)) {
     case qx::ScriptImageError::None:
       break;
     case qx::ScriptImageError::MissingStream:

@@ -222,13 +222,11 @@ int Textconv(const Arguments& args) {
              qx::FormatSummaryForDiff(set));
     return 0;
   }
-  std::string out = std::move(data.text);
+  WriteOut(data.text);
   if (data.compound) {
-    if (!out.empty() && out.back() != '\n') out += '\n';
-    out += kSummaryRule;
-    out += qx::FormatSummaryForDiff(data.set);
+    std::string summary = (data.text.empty() || data.text.back() == '\n') ? "" : "\n";
+    WriteOut(summary + kSummaryRule + qx::FormatSummaryForDiff(data.set));
   }
-  WriteOut(out);
   return 0;
 }
 

@@ -181,7 +181,7 @@ TEST(ScriptImage, RoundTripsTextAndPropertiesInBothFormats) {
     qx::CompoundImage back;
     ASSERT_TRUE(Read(bytes, &back));
     qx::ScriptContent content;
-    ASSERT_EQ(qx::ScriptImageError::None, qx::DecodeScriptImage(back, nullptr, &content));
+    ASSERT_EQ(qx::ScriptImageError::None, qx::DecodeScriptImage(&back, nullptr, &content));
     EXPECT_EQ(text, content.text);
     EXPECT_EQ(version >> 16, content.version);
     std::string a, b;
@@ -217,7 +217,7 @@ TEST(ScriptImage, RefusalsMatchTheEditorsRules) {
     image.streams.push_back({"Contents", "x\r\n"});
     std::string typed = c.typed ? c.typed : "";
     qx::ScriptContent content;
-    EXPECT_EQ(c.expected, qx::DecodeScriptImage(image, c.typed ? &typed : nullptr, &content))
+    EXPECT_EQ(c.expected, qx::DecodeScriptImage(&image, c.typed ? &typed : nullptr, &content))
         << c.what;
     if (c.expected != qx::ScriptImageError::None) {
       EXPECT_TRUE(content.text.empty()) << c.what;
@@ -227,11 +227,11 @@ TEST(ScriptImage, RefusalsMatchTheEditorsRules) {
   noSummary.streams.push_back({"Source", "x"});
   qx::ScriptContent content;
   EXPECT_EQ(qx::ScriptImageError::MissingStream,
-            qx::DecodeScriptImage(noSummary, nullptr, &content));
+            qx::DecodeScriptImage(&noSummary, nullptr, &content));
   qx::CompoundImage badSummary = noSummary;
   badSummary.streams.push_back({"\005SummaryInformation", std::string(40, '\xFF')});
   EXPECT_EQ(qx::ScriptImageError::FailedToOpen,
-            qx::DecodeScriptImage(badSummary, nullptr, &content));
+            qx::DecodeScriptImage(&badSummary, nullptr, &content));
   std::string image;
   qx::PropertySet onlySummary;
   onlySummary.RemoveAllSections();
@@ -240,7 +240,7 @@ TEST(ScriptImage, RefusalsMatchTheEditorsRules) {
   qx::CompoundImage unrecognized = noSummary;
   unrecognized.streams.push_back({"\005SummaryInformation", image});
   EXPECT_EQ(qx::ScriptImageError::Unrecognized,
-            qx::DecodeScriptImage(unrecognized, nullptr, &content));
+            qx::DecodeScriptImage(&unrecognized, nullptr, &content));
 }
 
 }  // namespace
