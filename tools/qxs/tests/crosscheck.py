@@ -517,6 +517,13 @@ def check_diff_textconv_merge(qxs, work):
           "a merge with an unreadable side leaves ours as it was")
 
 
+def answer(result):
+    """(status, output, message) with the message's line ends made alike: a
+    Windows program writes CR LF to its error stream."""
+    rc, out, err = result
+    return rc, out, err.replace("\r\n", "\n")
+
+
 def check_other_build(qxs, other, work):
     """Each build reads the other's files and gives the same answers."""
     text = b"Sub Main\r\n\tMsgBox \"caf\xe9\"\r\nEnd Sub\r\n" + b"' more\r\n" * 700
@@ -545,12 +552,12 @@ def check_other_build(qxs, other, work):
         check(rc == 1 and err.strip() == MSG_PASSWORD, "%s: the wrong password message" % tag)
     for name in ("v0300040a.qxs", "v0150040a.qxs", "bad.qxs", "protected.qxs"):
         path = os.path.join(work, name)
-        check(qxs.run("cat", path) == other.run("cat", path),
-              "both builds answer alike for %s" % name)
+        a, b = answer(qxs.run("cat", path)), answer(other.run("cat", path))
+        check(a == b and a[0] == 1, "both builds answer alike for %s:\n%r\n%r" % (name, a, b))
     for command in ("textconv", "info"):
         path = os.path.join(work, "py20.qxs")
-        check(qxs.run(command, path) == other.run(command, path),
-              "both builds' %s agree" % command)
+        a, b = answer(qxs.run(command, path)), answer(other.run(command, path))
+        check(a == b and a[0] == 0, "both builds' %s agree:\n%r\n%r" % (command, a, b))
 
 
 def main():
