@@ -5,7 +5,9 @@
 
 Without --wine-run, QXS is a native program and is run directly. With
 --other-qxs (a native qxs beside the Windows one), each build also reads the
-files the other writes and must give the same output and messages.
+files the other writes and must give the same output and messages. With
+--editor-open (a Windows program that starts the editor on a script and prints
+what it shows), the editor opens files written by the other build.
 
 1. Files written by `qxs pack` are read with olefile: streams, root class id,
    summary properties, the complemented "Source" stream, and (with a parser of
@@ -560,12 +562,45 @@ def check_other_build(qxs, other, work):
         check(a == b and a[0] == 0, "both builds' %s agree:\n%r\n%r" % (command, a, b))
 
 
+def check_editor_reads(writer, editor_open, wine_run, work):
+    """The editor opens files the given qxs wrote and shows their text."""
+    cases = []
+    text = b"Sub Main\r\n\tMsgBox \"caf\xe9\"\r\nEnd Sub\r\n" + b"' filler\r\n" * 300
+    src = os.path.join(work, "ed.txt")
+    write(src, text)
+    path = os.path.join(work, "ed_packed.qxs")
+    rc, _, err = writer.run("pack", src, path, "--author", "Ann")
+    check(rc == 0, "pack for the editor (%s)" % err)
+    cases.append((path, text))
+    # A format 1.00 file written from its properties, and a merge result.
+    lines = ["script 1.00", 'summary 4 30 "Ann"', "summary 19 3 0", 'script 21 30 ""',
+             "script 20 3 16778250", "script 22 3 0", ""]
+    write(os.path.join(work, "ed10.props"), "\n".join(lines).encode())
+    old = b"Print 1\r\nPrint 2\r\n"
+    write(os.path.join(work, "ed10.bas"), old)
+    path10 = os.path.join(work, "ed10.qxs")
+    rc, _, err = writer.run("pack", os.path.join(work, "ed10.bas"), path10, "--props",
+                            os.path.join(work, "ed10.props"))
+    check(rc == 0, "pack of a 1.00 file for the editor (%s)" % err)
+    cases.append((path10, old))
+    for path, expected in cases:
+        p = subprocess.run([wine_run, editor_open, path], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=180)
+        title = b"Velmor Basic Editor - " + os.path.basename(path).encode()
+        # The view shows one more, empty line after the last CR LF.
+        want = title + b"\r\n" + expected + b"\r\n"
+        check(p.returncode == 0 and p.stdout == want,
+              "the editor shows the text of %s (rc %d):\n%r\n%r" %
+              (os.path.basename(path), p.returncode, p.stdout[:300], p.stderr[-300:]))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--wine-run")
     ap.add_argument("--qxs", required=True)
     ap.add_argument("--work", required=True)
     ap.add_argument("--other-qxs")
+    ap.add_argument("--editor-open")
     a = ap.parse_args()
     os.makedirs(a.work, exist_ok=True)
     qxs = Qxs(a.wine_run, a.qxs)
@@ -581,6 +616,9 @@ def main():
         else:
             check(False, "the native qxs %s is missing: build the native tree first" %
                   a.other_qxs)
+    if a.editor_open:
+        writer = Qxs(None, a.other_qxs) if a.other_qxs and os.path.exists(a.other_qxs) else qxs
+        check_editor_reads(writer, a.editor_open, a.wine_run, a.work)
     if failures:
         print("%d check(s) failed" % len(failures))
         return 1
