@@ -286,9 +286,8 @@ uint64_t NowFiletime() {
 }
 
 uint16_t PlatformVersionWord() {
-  // The field names the version of the system that wrote the set; a POSIX
-  // system writes that of the last Windows version in the format's 32-bit
-  // family that readers expect (major 6, minor 2) rather than a made-up one.
+  // The field holds a Windows version (major in the low byte, minor in the
+  // high byte); this system has none, and names 6.2 for readers that check it.
   return 0x0206;
 }
 
