@@ -255,6 +255,15 @@ def check_foreign_files(qxs, work):
     ]
     check(rc == 0 and lines == expected_start, "info of a python-made file: %r" % lines)
 
+    path = os.path.join(work, "py20v4.qxs")  # 4096-byte sectors
+    write(path, cfb_writer.build([(SUMMARY, build_property_set(default_sections())),
+                                  ("Source", complement(text))], root, version=4))
+    rc, out, err = qxs.run("cat", path)
+    check(rc == 0 and out == text, "cat reads a version 4 file (rc %d, %s)" % (rc, err))
+    rc, out, _ = qxs.run("info", path)
+    check(rc == 0 and out.decode("latin-1").splitlines() == expected_start,
+          "info of a version 4 file")
+
     small = b"Print 1\r\n"
     path = os.path.join(work, "py10.qxs")
     write(path, cfb_writer.build([(SUMMARY, build_property_set(default_sections(0x0100040A))),
