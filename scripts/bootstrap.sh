@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake make g++ python3 python3-olefile
+  cmake make g++ python3 python3-olefile git
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32 xvfb x11-utils xdotool imagemagick
   clang libclang-rt-14-dev googletest libbenchmark-dev

@@ -393,17 +393,22 @@ std::string ReencodeString(const PropertyEntry& e, std::string_view text) {
 
 }  // namespace
 
+void IncrementRevisionNumber(PropertySet* set) {
+  PropertySection* si = set->FindSection(kFmtidSummaryInformation);
+  const PropertyEntry* rev = si ? si->Find(kPidsiRevNumber) : nullptr;
+  if (!rev) return;
+  long long v = ReadDecimal(rev->Data());
+  si->SetValue(kPidsiRevNumber, ReencodeString(*rev, std::to_string(v < INT_MAX ? v + 1 : v)));
+}
+
 void UpdateSummaryForSave(PropertySet* set, bool createdFile, uint64_t nowFiletime,
                           std::string_view defaultAuthor, std::string_view appName) {
   PropertySection* si = set->FindSection(kFmtidSummaryInformation);
   if (!si) si = set->AddSection(kFmtidSummaryInformation);
-  if (const PropertyEntry* rev = si->Find(kPidsiRevNumber)) {
-    std::string next = "1";
-    if (!createdFile) {
-      long long v = ReadDecimal(rev->Data());
-      next = std::to_string(v < INT_MAX ? v + 1 : v);
-    }
-    si->SetValue(kPidsiRevNumber, ReencodeString(*rev, next));
+  if (!createdFile) {
+    IncrementRevisionNumber(set);
+  } else if (const PropertyEntry* rev = si->Find(kPidsiRevNumber)) {
+    si->SetValue(kPidsiRevNumber, ReencodeString(*rev, "1"));
   }
   if (createdFile) si->SetValue(kPidsiCreateDtm, EncodeFiletime(nowFiletime));
   si->SetValue(kPidsiLastSaveDtm, EncodeFiletime(nowFiletime));

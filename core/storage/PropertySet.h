@@ -205,6 +205,10 @@ void ResetSummaryInfo(PropertySet* set, std::string_view defaultAuthor, std::str
 void UpdateSummaryForSave(PropertySet* set, bool createdFile, uint64_t nowFiletime,
                           std::string_view defaultAuthor, std::string_view appName);
 
+// PIDSI_REVNUMBER becomes its decimal value plus 1 (an absent property stays
+// absent), as on a save into an existing file.
+void IncrementRevisionNumber(PropertySet* set);
+
 // The format version (high word of PID_SCRIPT_VERSION); 0 when absent.
 uint16_t ScriptFormatVersion(const PropertySet& set);
 

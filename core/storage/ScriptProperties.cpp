@@ -60,12 +60,20 @@ std::string FormatFiletime(uint64_t filetime) {
   int64_t d = doy - (153 * mp + 2) / 5 + 1;
   int64_t m = mp < 10 ? mp + 3 : mp - 9;
   if (m <= 2) ++y;
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lldT%02u:%02u:%02uZ", static_cast<long long>(y),
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lldT%02u:%02u:%02u", static_cast<long long>(y),
                 static_cast<long long>(m), static_cast<long long>(d),
                 static_cast<unsigned>(rem / 3600), static_cast<unsigned>(rem / 60 % 60),
                 static_cast<unsigned>(rem % 60));
-  return buf;
+  std::string text = buf;
+  // The 100 ns units within the second, when there are any, so that the text
+  // gives the stored value back.
+  unsigned fraction = static_cast<unsigned>(filetime % 10000000ULL);
+  if (fraction != 0) {
+    std::snprintf(buf, sizeof buf, ".%07u", fraction);
+    text += buf;
+  }
+  return text + "Z";
 }
 
 std::string QuoteBytes(std::string_view bytes) {
@@ -96,9 +104,11 @@ std::string FormatPropertyValue(const PropertyEntry& entry) {
   switch (entry.type()) {
     case kVtLpstr:
     case kVtBstr: {
+      // The terminating NUL is not part of the text. A string stored without
+      // one is shown as its encoded bytes, which keeps the text exact.
       size_t n = entry.DataSize();
-      if (n > 0 && p[n - 1] == 0) --n;  // the terminating NUL is not part of the text
-      return QuoteBytes(std::string_view(entry.Data(), n));
+      if (n > 0 && p[n - 1] == 0) return QuoteBytes(std::string_view(entry.Data(), n - 1));
+      break;
     }
     case kVtI2:
       return std::to_string(static_cast<int16_t>(p[0] | (p[1] << 8)));
@@ -112,16 +122,16 @@ std::string FormatPropertyValue(const PropertyEntry& entry) {
       return FormatFiletime(u32(0) | (static_cast<uint64_t>(u32(4)) << 32));
     case kVtEmpty:
       return "(empty)";
-    default: {
-      std::string out = "0x";
-      char hex[4];
-      for (size_t i = 0; i < entry.encoded().size(); ++i) {
-        std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(entry.encoded()[i]));
-        out += hex;
-      }
-      return out;
-    }
+    default:
+      break;
   }
+  std::string out = "0x";
+  char hex[4];
+  for (size_t i = 0; i < entry.encoded().size(); ++i) {
+    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(entry.encoded()[i]));
+    out += hex;
+  }
+  return out;
 }
 
 }  // namespace qx

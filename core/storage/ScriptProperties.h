@@ -27,15 +27,17 @@ std::string StoredScriptPassword(const PropertySet& set);
 bool PasswordMatches(const PropertySet& set, std::string_view typed,
                      const CaseFold& fold = nullptr);
 
-// "YYYY-MM-DDTHH:MM:SSZ" for a FILETIME (100 ns units since 1601-01-01 UTC), "0" for 0.
+// "YYYY-MM-DDTHH:MM:SSZ" for a FILETIME (100 ns units since 1601-01-01 UTC),
+// with ".fffffff" before the Z when the time has parts of a second; "0" for 0.
 std::string FormatFiletime(uint64_t filetime);
 
 // A string value in double quotes with \" \\ and \xHH (bytes below 0x20 or above 0x7E).
 std::string QuoteBytes(std::string_view bytes);
 
 // The value of one property as text: strings quoted (without their
-// terminating NUL), integers in decimal, FILETIME as above, other values as
-// their encoded bytes in hex.
+// terminating NUL), integers in decimal, FILETIME as above, other values (and
+// strings stored without a terminating NUL) as their encoded bytes in hex.
+// Each form reads back to the same encoded value (ParsePropertyValue).
 std::string FormatPropertyValue(const PropertyEntry& entry);
 
 }  // namespace qx

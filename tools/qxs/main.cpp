@@ -1,25 +1,28 @@
-// qxs: reads, writes and inspects script files from the command line.
+// qxs: reads, writes, compares and merges script files from the command line.
 //
-//   qxs cat FILE [--password P]      the stored text block, byte for byte
-//   qxs info FILE [--password P]     the form and every property, one per line
-//   qxs pack TEXTFILE OUTFILE [--author A] [--title T] [--comments C]
-//            [--password P] [--app NAME]
+//   qxs cat FILE [--password P]        the stored text block, byte for byte
+//   qxs info FILE [--password P]       the form and every property, one per line
+//   qxs pack TEXTFILE OUTFILE [--author A] [--title T] [--comments C] [--app NAME]
+//            [--password P]            a new script file holding the text
+//   qxs pack TEXTFILE OUTFILE --props PROPSFILE [--password P]
+//                                      a script file with the properties of PROPSFILE
+//   qxs unpack FILE DIR [--password P] DIR/<name>.bas (the text) and DIR/<name>.props
+//   qxs diff A B [--password P]        a unified diff of the texts and the properties
+//   qxs textconv FILE [--password P]   the text and the summary, for a text comparison
+//   qxs merge BASE OURS THEIRS [--password P]
+//                                      a three-way merge of the texts into OURS
 //
-// Exit status: 0 done, 1 the file could not be read or written (the editor's
-// message for the case is printed), 2 bad arguments.
-#include <fcntl.h>
-#include <io.h>
-#include <objbase.h>
-#include <windows.h>
-
+// Exit status: 0 done, 1 a file could not be read or written (the editor's
+// message for the case is printed) or a merge left conflicts, 2 bad arguments.
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "core/storage/PropertyText.h"
 #include "core/storage/ScriptProperties.h"
-#include "editor/storage/ScriptFile.h"
+#include "core/textmerge/LineDiff.h"
+#include "tools/qxs/ScriptIo.h"
 
 namespace {
 
@@ -27,21 +30,34 @@ const char kUsage[] =
     "usage: qxs cat FILE [--password P]\n"
     "       qxs info FILE [--password P]\n"
     "       qxs pack TEXTFILE OUTFILE [--author A] [--title T] [--comments C]\n"
-    "                [--password P] [--app NAME]\n";
+    "                [--password P] [--app NAME]\n"
+    "       qxs pack TEXTFILE OUTFILE --props PROPSFILE [--password P]\n"
+    "       qxs unpack FILE DIR [--password P]\n"
+    "       qxs diff A B [--password P]\n"
+    "       qxs textconv FILE [--password P]\n"
+    "       qxs merge BASE OURS THEIRS [--password P]\n";
 
-int BadArguments(const char* why) {
-  std::fprintf(stderr, "qxs: %s\n%s", why, kUsage);
+int BadArguments(const std::string& why) {
+  std::fprintf(stderr, "qxs: %s\n%s", why.c_str(), kUsage);
   return 2;
 }
 
+int Failed(const qxs::Failure& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  return 1;
+}
+
 struct Arguments {
+  std::string command;
   std::vector<std::string> positional;
-  bool hasPassword = false;
-  std::string password, author, title, comments, app = "qxs";
+  bool hasPassword = false, hasProps = false, hasSummaryOption = false;
+  std::string password, author, title, comments, app = "qxs", props;
+  const std::string* Password() const { return hasPassword ? &password : nullptr; }
 };
 
 // Options may stand anywhere after the command; each takes one value.
-bool ParseArguments(int argc, char** argv, bool packOptions, Arguments* out, std::string* error) {
+bool ParseArguments(int argc, char** argv, Arguments* out, std::string* error) {
+  bool pack = out->command == "pack";
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
     if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
@@ -53,14 +69,15 @@ bool ParseArguments(int argc, char** argv, bool packOptions, Arguments* out, std
       if (a == "--password") {
         out->hasPassword = true;
         out->password = v;
-      } else if (packOptions && a == "--author") {
-        out->author = v;
-      } else if (packOptions && a == "--title") {
-        out->title = v;
-      } else if (packOptions && a == "--comments") {
-        out->comments = v;
-      } else if (packOptions && a == "--app") {
-        out->app = v;
+      } else if (pack && a == "--props") {
+        out->hasProps = true;
+        out->props = v;
+      } else if (pack && (a == "--author" || a == "--title" || a == "--comments" || a == "--app")) {
+        out->hasSummaryOption = true;
+        (a == "--author"     ? out->author
+         : a == "--title"    ? out->title
+         : a == "--comments" ? out->comments
+                             : out->app) = v;
       } else {
         *error = "unknown option " + a;
         return false;
@@ -72,175 +89,203 @@ bool ParseArguments(int argc, char** argv, bool packOptions, Arguments* out, std
   return true;
 }
 
-int Report(const qx::StorageResult& result, const std::string& path) {
-  if (result.status == qx::StorageResult::Status::Failed)
-    std::fprintf(stderr, "%s\n", qx::FormatStorageMessage(result.message, path).c_str());
-  return 1;
-}
-
-class StdoutSink : public qx::ScriptTextSink {
- public:
-  void ClearText() override {}
-  bool AppendText(const char* data, size_t size) override {
-    return std::fwrite(data, 1, size, stdout) == size;
-  }
-};
-
-class CountingSink : public qx::ScriptTextSink {
- public:
-  void ClearText() override { bytes = 0; }
-  bool AppendText(const char*, size_t size) override {
-    bytes += size;
-    return true;
-  }
-  unsigned long long bytes = 0;
-};
-
-qx::OpenOptions ReaderOptions(const Arguments& args) {
-  qx::OpenOptions options;
-  bool has = args.hasPassword;
-  std::string password = args.password;
-  // Without --password the check is made against an empty answer, so a
-  // protected file is refused with the incorrect-password message.
-  options.askPassword = [has, password](const std::string&, std::string* typed) {
-    *typed = has ? password : std::string();
-    return true;
-  };
-  return options;
+void WriteOut(const std::string& bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
 }
 
 int Cat(const Arguments& args) {
   if (args.positional.size() != 1) return BadArguments("cat takes one file");
-  _setmode(_fileno(stdout), _O_BINARY);
-  qx::ScriptDocState state;
-  StdoutSink sink;
-  qx::StorageResult r = qx::OpenScriptFile(args.positional[0], &state, &sink, ReaderOptions(args));
-  std::fflush(stdout);
-  return r.ok() ? 0 : Report(r, args.positional[0]);
+  qxs::ScriptData data;
+  qxs::Failure f = qxs::ReadScript(args.positional[0], args.Password(), &data);
+  if (!f.empty()) return Failed(f);
+  WriteOut(data.text);
+  return 0;
+}
+
+std::string PropertyLines(const qxs::ScriptData& data) {
+  return data.compound ? qx::FormatPropertyLines(data.set, data.version) : std::string("text\n");
 }
 
 int Info(const Arguments& args) {
   if (args.positional.size() != 1) return BadArguments("info takes one file");
-  qx::ScriptDocState state;
-  CountingSink sink;
-  qx::StorageResult r = qx::OpenScriptFile(args.positional[0], &state, &sink, ReaderOptions(args));
-  if (!r.ok()) return Report(r, args.positional[0]);
-  if (!state.isStorageFile) {
-    std::printf("text\n");
-    return 0;
-  }
-  std::printf("script %s\n", state.formatVersion == 0x100 ? "1.00" : "2.00");
-  for (const qx::PropertySection& sec : state.summaryInfo.sections()) {
-    const char* name = sec.formatId() == qx::kFmtidSummaryInformation ? "summary"
-                       : sec.formatId() == qx::kFmtidScriptInfo       ? "script"
-                                                                      : nullptr;
-    std::string other = name ? std::string(name) : sec.formatId().ToString();
-    for (const qx::PropertyEntry& e : sec.entries()) {
-      std::string value = qx::FormatPropertyValue(e);
-      if (sec.formatId() == qx::kFmtidScriptInfo && e.id() == qx::kPidScriptPassword &&
-          e.DataSize() > 0 && e.Data()[0] != '\0')
-        value = "(protected)";
-      std::printf("%s %lu %lu %s\n", other.c_str(), static_cast<unsigned long>(e.id()),
-                  static_cast<unsigned long>(e.type()), value.c_str());
-    }
-  }
+  qxs::ScriptData data;
+  qxs::Failure f = qxs::ReadScript(args.positional[0], args.Password(), &data);
+  if (!f.empty()) return Failed(f);
+  WriteOut(PropertyLines(data));
   return 0;
 }
 
-// The lines of a text file: split at CR LF; a final CR LF ends the last line
-// rather than starting an empty one, so packing then reading gives the bytes
-// back for a file that ends with CR LF.
-class FileLines : public qx::ScriptTextSource {
- public:
-  explicit FileLines(const std::string& bytes) {
-    size_t start = 0;
-    while (start < bytes.size()) {
-      size_t end = bytes.find("\r\n", start);
-      if (end == std::string::npos) {
-        lines_.push_back(bytes.substr(start));
-        break;
-      }
-      lines_.push_back(bytes.substr(start, end - start));
-      start = end + 2;
-    }
-  }
-  size_t LineCount() const override { return lines_.size(); }
-  std::string LineText(size_t line) const override { return lines_[line]; }
-
- private:
-  std::vector<std::string> lines_;
-};
-
-bool ReadWholeFile(const std::string& path, std::string* out, DWORD* error) {
-  HANDLE f =
-      CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) {
-    *error = GetLastError();
-    return false;
-  }
-  char buffer[65536];
-  DWORD got = 0;
-  out->clear();
-  while (ReadFile(f, buffer, sizeof buffer, &got, nullptr) && got > 0) out->append(buffer, got);
-  *error = GetLastError();
-  CloseHandle(f);
-  return true;
+void Protect(qx::PropertySet* set, const std::string& password) {
+  std::srand(qxs::RandomSeed());
+  qx::SetScriptPassword(set, password, [] { return static_cast<unsigned>(std::rand()); });
 }
 
 int Pack(const Arguments& args) {
   if (args.positional.size() != 2) return BadArguments("pack takes a text file and an output file");
+  if (args.hasPassword && args.password.size() > qx::kMaxPasswordLength)
+    return BadArguments("a password has at most 10 characters");
+  if (args.hasProps && args.hasSummaryOption)
+    return BadArguments(
+        "--props takes the summary from its file: leave out --author, --title, "
+        "--comments and --app");
   const std::string& in = args.positional[0];
   const std::string& out = args.positional[1];
-  std::string bytes;
-  DWORD error = 0;
-  if (!ReadWholeFile(in, &bytes, &error)) {
-    qx::StorageMessage m =
-        (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-            ? qx::StorageMessage::FileNotFound
-            : qx::MessageForStatus(error == ERROR_SHARING_VIOLATION ? STG_E_SHAREVIOLATION : E_FAIL,
-                                   false);
-    std::fprintf(stderr, "%s\n", qx::FormatStorageMessage(m, in).c_str());
+  std::string text;
+  qxs::Failure f = qxs::ReadPlainFile(in, &text);
+  if (!f.empty()) return Failed(f);
+
+  qx::PropertySet set;
+  if (args.hasProps) {
+    // The properties exactly as listed: times, revision and the rest are kept.
+    std::string lines;
+    f = qxs::ReadPlainFile(args.props, &lines);
+    if (!f.empty()) return Failed(f);
+    qx::ParsedProperties parsed;
+    std::string error;
+    if (!qx::ParsePropertyLines(lines, &parsed, &error))
+      return BadArguments(args.props + ": " + error);
+    if (parsed.set.sections().empty() || !parsed.set.FindSection(qx::kFmtidScriptInfo))
+      return BadArguments(args.props + ": no script properties");
+    // The password itself is never in the file: it is given again.
+    if (parsed.passwordHidden && !args.hasPassword)
+      return BadArguments(args.props + ": the script is protected; give its --password");
+    set = std::move(parsed.set);
+    if (args.hasPassword) Protect(&set, args.password);
+  } else {
+    // A new document: the defaults, then what the Summary Info dialog and the
+    // Save Options dialog would have stored, then the changes of a save that
+    // creates the file.
+    qx::ResetSummaryInfo(&set, args.author, args.app);
+    set.setOriginatingSystem(qx::OriginatingSystemWord(qxs::PlatformVersionWord()));
+    qx::PropertySection* si = set.FindSection(qx::kFmtidSummaryInformation);
+    si->SetValue(qx::kPidsiTitle, qx::EncodeLpstr(args.title));
+    si->SetValue(qx::kPidsiComments, qx::EncodeLpstr(args.comments));
+    if (args.hasPassword) Protect(&set, args.password);
+    qx::UpdateSummaryForSave(&set, true, qxs::NowFiletime(), args.author, args.app);
+  }
+  f = qxs::WriteScript(out, set, text);
+  return f.empty() ? 0 : Failed(f);
+}
+
+// The file's name without its folder and extension.
+std::string BaseName(const std::string& path) {
+  size_t slash = path.find_last_of("/\\");
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name.empty() ? std::string("script") : name;
+}
+
+int Unpack(const Arguments& args) {
+  if (args.positional.size() != 2) return BadArguments("unpack takes a file and a folder");
+  qxs::ScriptData data;
+  qxs::Failure f = qxs::ReadScript(args.positional[0], args.Password(), &data);
+  if (!f.empty()) return Failed(f);
+  const std::string& dir = args.positional[1];
+  f = qxs::MakeDirectory(dir);
+  if (!f.empty()) return Failed(f);
+  std::string base = dir + "/" + BaseName(args.positional[0]);
+  f = qxs::WritePlainFile(base + ".bas", data.text);
+  if (f.empty()) f = qxs::WritePlainFile(base + ".props", PropertyLines(data));
+  return f.empty() ? 0 : Failed(f);
+}
+
+int Diff(const Arguments& args) {
+  if (args.positional.size() != 2) return BadArguments("diff takes two files");
+  qxs::ScriptData a, b;
+  qxs::Failure f = qxs::ReadScript(args.positional[0], args.Password(), &a);
+  if (f.empty()) f = qxs::ReadScript(args.positional[1], args.Password(), &b);
+  if (!f.empty()) return Failed(f);
+  const std::string& na = args.positional[0];
+  const std::string& nb = args.positional[1];
+  WriteOut(qx::UnifiedDiff(a.text, b.text, na, nb));
+  // The properties that differ, as their lines.
+  WriteOut(qx::UnifiedDiff(PropertyLines(a), PropertyLines(b), na + " (properties)",
+                           nb + " (properties)", 0));
+  return 0;
+}
+
+const char kSummaryRule[] = "---- summary information ----\n";
+
+int Textconv(const Arguments& args) {
+  if (args.positional.size() != 1) return BadArguments("textconv takes one file");
+  qxs::ScriptData data;
+  qxs::Failure f = qxs::ReadScript(args.positional[0], args.Password(), &data);
+  if (!f.empty()) {
+    if (args.hasPassword || !data.passwordRefused) return Failed(f);
+    // Without --password a protected script shows its summary only, so that
+    // a comparison still sees who saved it when.
+    qx::PropertySet set;
+    f = qxs::ReadSummary(args.positional[0], &set);
+    if (!f.empty()) return Failed(f);
+    WriteOut(std::string("(the text is protected by a password)\n") + kSummaryRule +
+             qx::FormatSummaryForDiff(set));
+    return 0;
+  }
+  WriteOut(data.text);
+  if (data.compound) {
+    std::string summary = (data.text.empty() || data.text.back() == '\n') ? "" : "\n";
+    WriteOut(summary + kSummaryRule + qx::FormatSummaryForDiff(data.set));
+  }
+  return 0;
+}
+
+int Merge(const Arguments& args) {
+  if (args.positional.size() != 3) return BadArguments("merge takes three files");
+  qxs::ScriptData base, ours, theirs;
+  qxs::Failure f = qxs::ReadScript(args.positional[0], args.Password(), &base);
+  if (f.empty()) f = qxs::ReadScript(args.positional[1], args.Password(), &ours);
+  if (f.empty()) f = qxs::ReadScript(args.positional[2], args.Password(), &theirs);
+  if (!f.empty()) return Failed(f);  // OURS is left as it was
+  qx::MergeLabels labels;
+  // Markers end their lines as the script's lines do.
+  if (ours.text.find("\r\n") != std::string::npos || (ours.text.empty() && ours.compound))
+    labels.lineEnd = "\r\n";
+  qx::MergeResult merged = qx::MergeTexts(base.text, ours.text, theirs.text, labels);
+  const std::string& target = args.positional[1];
+  if (ours.compound) {
+    // The current side's properties, one revision on.
+    qx::IncrementRevisionNumber(&ours.set);
+    f = qxs::WriteScript(target, ours.set, merged.text);
+  } else {
+    f = qxs::WritePlainFile(target, merged.text);
+  }
+  if (!f.empty()) return Failed(f);
+  if (merged.conflicts) {
+    std::fprintf(stderr, "qxs: %lu conflict(s) in %s\n",
+                 static_cast<unsigned long>(merged.conflicts), target.c_str());
     return 1;
   }
-  // A new document: the defaults, then what the Summary Info dialog and the
-  // Save Options dialog would have stored.
-  qx::ScriptDocState state;
-  qx::ResetSummaryInfo(&state.summaryInfo, args.author, args.app);
-  state.summaryInfo.setOriginatingSystem(qx::OriginatingSystemWord(LOWORD(GetVersion())));
-  qx::PropertySection* si = state.summaryInfo.FindSection(qx::kFmtidSummaryInformation);
-  si->SetValue(qx::kPidsiTitle, qx::EncodeLpstr(args.title));
-  si->SetValue(qx::kPidsiComments, qx::EncodeLpstr(args.comments));
-  if (args.hasPassword) {
-    if (args.password.size() > qx::kMaxPasswordLength)
-      return BadArguments("a password has at most 10 characters");
-    std::srand(static_cast<unsigned>(std::time(nullptr)) ^ GetCurrentProcessId());
-    qx::SetScriptPassword(&state.summaryInfo, args.password,
-                          [] { return static_cast<unsigned>(std::rand()); });
-  }
-  qx::SaveOptions options;
-  options.defaultAuthor = args.author;
-  options.appName = args.app;
-  FileLines lines(bytes);
-  qx::StorageResult r = qx::SaveScriptFile(out, false, &state, lines, options);
-  return r.ok() ? 0 : Report(r, out);
+  return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) return BadArguments("no command");
-  std::string command = argv[1];
-  if (command != "cat" && command != "info" && command != "pack")
-    return BadArguments("unknown command");
   Arguments args;
+  args.command = argv[1];
+  static const char* const kCommands[] = {"cat",  "info",     "pack", "unpack",
+                                          "diff", "textconv", "merge"};
+  bool known = false;
+  for (const char* c : kCommands) known = known || args.command == c;
+  if (!known) return BadArguments("unknown command");
   std::string error;
-  if (!ParseArguments(argc, argv, command == "pack", &args, &error))
-    return BadArguments(error.c_str());
-  if (FAILED(CoInitialize(nullptr))) {
-    std::fprintf(stderr, "qxs: OLE could not be started\n");
+  if (!ParseArguments(argc, argv, &args, &error)) return BadArguments(error);
+  if (!qxs::StartPlatform()) {
+    std::fprintf(stderr, "qxs: the compound-file service could not be started\n");
     return 1;
   }
-  int status = command == "cat" ? Cat(args) : command == "info" ? Info(args) : Pack(args);
-  CoUninitialize();
+  qxs::SetBinaryOutput();
+  const std::string& c = args.command;
+  int status = c == "cat"        ? Cat(args)
+               : c == "info"     ? Info(args)
+               : c == "pack"     ? Pack(args)
+               : c == "unpack"   ? Unpack(args)
+               : c == "diff"     ? Diff(args)
+               : c == "textconv" ? Textconv(args)
+                                 : Merge(args);
+  std::fflush(stdout);
+  qxs::StopPlatform();
   return status;
 }

@@ -73,13 +73,15 @@ TEST_P(FiletimeText, Formats) {
   EXPECT_EQ(GetParam().text, qx::FormatFiletime(GetParam().filetime));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FiletimeText,
-                         ::testing::Values(TimeCase{0, "0"}, TimeCase{1, "1601-01-01T00:00:00Z"},
-                                           TimeCase{116444736000000000ULL, "1970-01-01T00:00:00Z"},
-                                           // 2000-02-29 12:34:56 (leap day of a century leap year)
-                                           TimeCase{125963012960000000ULL, "2000-02-29T12:34:56Z"},
-                                           TimeCase{133801632000000000ULL,
-                                                    "2025-01-01T00:00:00Z"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, FiletimeText,
+    ::testing::Values(TimeCase{0, "0"}, TimeCase{1, "1601-01-01T00:00:00.0000001Z"},
+                      TimeCase{116444736000000000ULL, "1970-01-01T00:00:00Z"},
+                      // 2000-02-29 12:34:56 (leap day of a century leap year)
+                      TimeCase{125963012960000000ULL, "2000-02-29T12:34:56Z"},
+                      TimeCase{133801632000000000ULL, "2025-01-01T00:00:00Z"},
+                      // parts of a second are kept to the 100 ns unit
+                      TimeCase{133801632012345670ULL, "2025-01-01T00:00:01.2345670Z"}));
 
 TEST(PropertyText, StringsAreQuotedAndEscaped) {
   EXPECT_EQ("\"plain\"", qx::QuoteBytes("plain"));

@@ -1,7 +1,7 @@
 """A minimal compound-file writer, independent of the program under test.
 
-Writes a version 3 compound file (512-byte sectors) with streams directly under
-the root: streams shorter than 4096 bytes go to the mini stream, longer ones to
+Writes a version 3 compound file (512-byte sectors), or version 4 (4096-byte
+sectors), with streams directly under the root: streams shorter than 4096 bytes go to the mini stream, longer ones to
 regular sectors. The directory is a chain of right siblings in the compound
 file's name order (length first, then upper case), every entry black.
 """
@@ -37,8 +37,9 @@ def guid_bytes(text):
     return struct.pack("<IHH", d1, d2, d3) + d4
 
 
-def build(streams, root_clsid=b"\0" * 16):
+def build(streams, root_clsid=b"\0" * 16, version=3):
     """streams: list of (name, bytes). Returns the bytes of the compound file."""
+    SECTOR = 4096 if version == 4 else 512  # noqa: N806
     streams = sorted(streams, key=lambda s: _name_key(s[0]))
     # Mini stream contents.
     mini_data = b""
@@ -124,13 +125,14 @@ def build(streams, root_clsid=b"\0" * 16):
     header = (
         bytes.fromhex("D0CF11E0A1B11AE1")
         + b"\0" * 16
-        + struct.pack("<HHHHH", 0x3E, 3, 0xFFFE, 9, 6)
+        + struct.pack("<HHHHH", 0x3E, version, 0xFFFE, 12 if version == 4 else 9, 6)
         + b"\0" * 6
-        + struct.pack("<IIIIIIIII", 0, n_fat, dir_first, 0, CUTOFF,
+        + struct.pack("<IIIIIIIII", n_dir if version == 4 else 0, n_fat, dir_first, 0, CUTOFF,
                       minifat_first if n_minifat else ENDOFCHAIN, n_minifat, ENDOFCHAIN, 0)
         + b"".join(struct.pack("<I", v) for v in difat)
     )
-    assert len(header) == SECTOR
+    assert len(header) == 512
+    header = header.ljust(SECTOR, b"\0")
     body = b"".join(struct.pack("<I", v) for v in fat)
     body += directory + minifat_bytes + _pad(mini_data, SECTOR)
     for name, data in big:

@@ -1,7 +1,13 @@
 #!/usr/bin/env python3
 """Cross-checks of the script file format between qxs and independent code.
 
-  crosscheck.py --wine-run WINE_RUN_SH --qxs QXS_EXE --work DIR
+  crosscheck.py [--wine-run WINE_RUN_SH] --qxs QXS --work DIR [--other-qxs QXS]
+
+Without --wine-run, QXS is a native program and is run directly. With
+--other-qxs (a native qxs beside the Windows one), each build also reads the
+files the other writes and must give the same output and messages. With
+--editor-open (a Windows program that starts the editor on a script and prints
+what it shows), the editor opens files written by the other build.
 
 1. Files written by `qxs pack` are read with olefile: streams, root class id,
    summary properties, the complemented "Source" stream, and (with a parser of
@@ -10,6 +16,8 @@
    by `qxs cat` and `qxs info`: format 2.00, format 1.00, refused versions,
    protected files, text-only files.
 3. The command line: exit codes and messages.
+4. The text round trip (unpack, pack --props), diff, textconv and the merge
+   driver.
 """
 import argparse
 import datetime
@@ -53,7 +61,8 @@ class Qxs:
         self.wine_run, self.exe = wine_run, exe
 
     def run(self, *args):
-        p = subprocess.run([self.wine_run, self.exe] + list(args), stdout=subprocess.PIPE,
+        prefix = [self.wine_run] if self.wine_run else []
+        p = subprocess.run(prefix + [self.exe] + list(args), stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=120)
         return p.returncode, p.stdout, p.stderr.decode("latin-1")
 
@@ -228,6 +237,8 @@ def check_foreign_files(qxs, work):
     lines = out.decode("latin-1").splitlines()
     expected_start = [
         "script 2.00",
+        "set system 0x00020005",
+        "set class " + CLSID_SCRIPT,
         'summary 4 30 "Ann"',
         'summary 2 30 "A title"',
         'summary 6 30 ""',
@@ -243,6 +254,15 @@ def check_foreign_files(qxs, work):
         "script 22 3 0",
     ]
     check(rc == 0 and lines == expected_start, "info of a python-made file: %r" % lines)
+
+    path = os.path.join(work, "py20v4.qxs")  # 4096-byte sectors
+    write(path, cfb_writer.build([(SUMMARY, build_property_set(default_sections())),
+                                  ("Source", complement(text))], root, version=4))
+    rc, out, err = qxs.run("cat", path)
+    check(rc == 0 and out == text, "cat reads a version 4 file (rc %d, %s)" % (rc, err))
+    rc, out, _ = qxs.run("info", path)
+    check(rc == 0 and out.decode("latin-1").splitlines() == expected_start,
+          "info of a version 4 file")
 
     small = b"Print 1\r\n"
     path = os.path.join(work, "py10.qxs")
@@ -331,17 +351,283 @@ def check_text_and_arguments(qxs, work):
     check(not os.path.exists(long), "the failed pack leaves no file")
 
 
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def summary_stream(path):
+    ole = olefile.OleFileIO(path)
+    try:
+        return ole.openstream(SUMMARY).read()
+    finally:
+        ole.close()
+
+
+def check_round_trip(qxs, work):
+    """unpack -> pack --props -> unpack gives the same files, and the same
+    property set stream for unprotected files."""
+    root = cfb_writer.guid_bytes(CLSID_SCRIPT)
+    odd = default_sections()
+    odd[0][1].extend([
+        (12, filetime(133801632012345678)),      # parts of a second
+        (40, (30, struct.pack("<I", 3) + b"abc")),  # a string stored without its NUL
+        (41, (65, struct.pack("<I", 2) + b"\xab\x01")),
+    ])
+    odd[0][1].pop(6)  # the first create time, replaced above
+    odd.append(("{01020304-0506-0708-090A-0B0C0D0E0F10}", [(7, (5, b"\x11" * 8))]))
+    text = b"Sub Main\r\n\tPrint \"x\"\r\nEnd Sub"  # no CR LF at the end
+    write(os.path.join(work, "odd.qxs"), cfb_writer.build(
+        [(SUMMARY, build_property_set(odd)), ("Source", complement(text)), ("Other", b"o")],
+        root))
+    cases = [("py20.qxs", None), ("py10.qxs", None), ("odd.qxs", None),
+             ("packed.qxs", "Pass1")]
+    for name, password in cases:
+        src = os.path.join(work, name)
+        pw = ["--password", password] if password else []
+        first, second = os.path.join(work, "rt1"), os.path.join(work, "rt2")
+        for d in (first, second):
+            if os.path.isdir(d):
+                for f in os.listdir(d):
+                    os.remove(os.path.join(d, f))
+        stem = os.path.splitext(name)[0]
+        rc, _, err = qxs.run("unpack", src, first, *pw)
+        check(rc == 0, "unpack %s (rc %d, %s)" % (name, rc, err))
+        if rc != 0:
+            continue
+        rc, out, _ = qxs.run("cat", src, *pw)
+        check(read(os.path.join(first, stem + ".bas")) == out, "%s: .bas is the text" % name)
+        packed = os.path.join(work, "rt_" + name)
+        rc, _, err = qxs.run("pack", os.path.join(first, stem + ".bas"), packed, "--props",
+                             os.path.join(first, stem + ".props"), *pw)
+        check(rc == 0, "pack --props of %s (rc %d, %s)" % (name, rc, err))
+        moved = os.path.join(work, "rt", name)
+        os.makedirs(os.path.dirname(moved), exist_ok=True)
+        os.replace(packed, moved)
+        rc, _, err = qxs.run("unpack", moved, second, *pw)
+        check(rc == 0, "unpack of the repacked %s (%s)" % (name, err))
+        for ext in (".bas", ".props"):
+            a, b = os.path.join(first, stem + ext), os.path.join(second, stem + ext)
+            check(os.path.exists(b) and read(a) == read(b),
+                  "%s: %s identical after the round trip" % (name, ext))
+        if not password:
+            check(summary_stream(moved) == summary_stream(src),
+                  "%s: the property set stream is kept byte for byte" % name)
+    # What a round trip cannot keep: other streams, and a password that is
+    # not given again.
+    ole = olefile.OleFileIO(os.path.join(work, "rt", "odd.qxs"))
+    check(sorted(ole.listdir()) == [[SUMMARY], ["Source"]], "the repacked file has two streams")
+    ole.close()
+    protected_dir = os.path.join(work, "rt1p")
+    qxs.run("unpack", os.path.join(work, "packed.qxs"), protected_dir, "--password", "Pass1")
+    props = read(os.path.join(protected_dir, "packed.props")).decode("latin-1")
+    check("script 21 30 (protected)" in props and "Pass1" not in props,
+          "the properties file names the protection, not the password")
+    rc, _, err = qxs.run("pack", os.path.join(protected_dir, "packed.bas"),
+                         os.path.join(work, "nopw.qxs"), "--props",
+                         os.path.join(protected_dir, "packed.props"))
+    check(rc == 2 and "--password" in err and not os.path.exists(os.path.join(work, "nopw.qxs")),
+          "a protected script is not packed without its password")
+
+
+def check_protection(qxs, work):
+    path = os.path.join(work, "protected.qxs")  # password "Key", text "Print 1"
+    out_dir = os.path.join(work, "unp_protected")
+    for pw in ([], ["--password", "nope"]):
+        rc, out, err = qxs.run("unpack", path, out_dir, *pw)
+        check(rc == 1 and MSG_PASSWORD in err and not os.path.exists(out_dir),
+              "unpack of a protected script %r refused (rc %d)" % (pw, rc))
+        rc, out, err = qxs.run("diff", path, path, *pw)
+        check(rc == 1 and MSG_PASSWORD in err and out == b"", "diff %r refused" % pw)
+    rc, out, err = qxs.run("textconv", path)
+    check(rc == 0 and b"Print 1" not in out and b"protected by a password" in out and
+          b"Password: set" in out and b"Author: \"Ann\"" in out,
+          "textconv without a password shows the summary only: %r" % out)
+    rc, out, err = qxs.run("textconv", path, "--password", "nope")
+    check(rc == 1 and MSG_PASSWORD in err and out == b"", "textconv with a wrong password")
+    rc, out, _ = qxs.run("textconv", path, "--password", "key")
+    check(rc == 0 and out.startswith(b"Print 1\r\n---- summary information ----\n"),
+          "textconv with the password: %r" % out)
+
+
+def pack_with(qxs, work, name, text, props_lines):
+    bas, props = os.path.join(work, name + ".bas"), os.path.join(work, name + ".props")
+    write(bas, text)
+    write(props, props_lines.encode("latin-1"))
+    rc, _, err = qxs.run("pack", bas, os.path.join(work, name + ".qxs"), "--props", props)
+    check(rc == 0, "pack %s (%s)" % (name, err))
+    return os.path.join(work, name + ".qxs")
+
+
+def props_text(title, revision):
+    return "\n".join([
+        "script 2.00", "set system 0x00020005", "set class " + CLSID_SCRIPT,
+        'summary 4 30 "Ann"', 'summary 2 30 "%s"' % title, 'summary 6 30 ""',
+        'summary 8 30 "Bob"', 'summary 18 30 "Py Host"', 'summary 9 30 "%d"' % revision,
+        "summary 12 64 2000-02-29T12:34:56Z", "summary 13 64 2000-03-01T00:00:00.5000000Z",
+        "summary 19 3 0", 'script 21 30 ""', "script 20 3 33555466", "script 22 3 0", ""])
+
+
+def numbered(changes):
+    lines = ["line %d" % i for i in range(1, 13)]
+    for k, v in changes.items():
+        lines[k - 1] = v
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def check_diff_textconv_merge(qxs, work):
+    a = pack_with(qxs, work, "da", numbered({}), props_text("First", 3))
+    b = pack_with(qxs, work, "db", numbered({5: "five"}), props_text("Second", 4))
+    rc, out, _ = qxs.run("diff", a, b)
+    text = out.decode("latin-1")
+    check(rc == 0 and "-line 5\r\n+five\r\n" in text and "@@ -2,7 +2,7 @@" in text and
+          '-summary 2 30 "First"\n+summary 2 30 "Second"\n' in text and
+          '+summary 9 30 "4"' in text and "summary 4 30" not in text,
+          "diff shows the text and the properties that differ: %r" % text)
+    rc, out, _ = qxs.run("diff", a, a)
+    check(rc == 0 and out == b"", "diff of a file with itself is empty")
+    rc, out, _ = qxs.run("textconv", b)
+    check(rc == 0 and out.startswith(numbered({5: "five"}) + b"---- summary information ----\n"
+                                     b'Title: "Second"\n') and
+          b'Revision Number: "4"\n' in out and b"Created: 2000-02-29T12:34:56Z\n" in out,
+          "textconv: the text, then the summary: %r" % out)
+
+    base = pack_with(qxs, work, "mbase", numbered({}), props_text("Base", 7))
+    ours = pack_with(qxs, work, "mours", numbered({2: "ours two"}), props_text("Ours", 8))
+    theirs = pack_with(qxs, work, "mtheirs", numbered({11: "theirs eleven"}),
+                       props_text("Theirs", 9))
+    rc, _, err = qxs.run("merge", base, ours, theirs)
+    check(rc == 0, "a clean merge exits 0 (%s)" % err)
+    rc, out, _ = qxs.run("cat", ours)
+    check(out == numbered({2: "ours two", 11: "theirs eleven"}), "the merged text: %r" % out)
+    rc, info, _ = qxs.run("info", ours)
+    info = info.decode("latin-1").splitlines()
+    check('summary 2 30 "Ours"' in info and 'summary 9 30 "9"' in info and
+          "summary 13 64 2000-03-01T00:00:00.5000000Z" in info,
+          "the merge keeps our properties and counts the revision on: %r" % info)
+    ole = olefile.OleFileIO(ours)
+    check(complement(ole.openstream("Source").read()) == out, "olefile reads the merged file")
+    ole.close()
+
+    ours = pack_with(qxs, work, "cours", numbered({2: "ours two"}), props_text("Ours", 8))
+    theirs = pack_with(qxs, work, "ctheirs", numbered({2: "theirs two"}), props_text("T", 9))
+    rc, _, err = qxs.run("merge", base, ours, theirs)
+    check(rc == 1 and "conflict" in err, "a conflicting merge exits 1 (rc %d, %s)" % (rc, err))
+    rc, out, _ = qxs.run("cat", ours)
+    expected = numbered({2: "<<<<<<< ours\r\nours two\r\n=======\r\ntheirs two\r\n"
+                            ">>>>>>> theirs"})
+    check(out == expected, "conflict markers in the text: %r" % out)
+    rc, info, _ = qxs.run("info", ours)
+    check('summary 9 30 "9"' in info.decode("latin-1").splitlines(),
+          "the conflicting merge is a script file one revision on")
+
+    protected = os.path.join(work, "protected.qxs")
+    before = read(ours)
+    rc, _, err = qxs.run("merge", base, ours, protected)
+    check(rc == 1 and MSG_PASSWORD in err and read(ours) == before,
+          "a merge with an unreadable side leaves ours as it was")
+
+
+def answer(result):
+    """(status, output, message) with the message's line ends made alike: a
+    Windows program writes CR LF to its error stream."""
+    rc, out, err = result
+    return rc, out, err.replace("\r\n", "\n")
+
+
+def check_other_build(qxs, other, work):
+    """Each build reads the other's files and gives the same answers."""
+    text = b"Sub Main\r\n\tMsgBox \"caf\xe9\"\r\nEnd Sub\r\n" + b"' more\r\n" * 700
+    src = os.path.join(work, "both.txt")
+    write(src, text)
+    for writer, reader, tag in ((qxs, other, "this->other"), (other, qxs, "other->this")):
+        out = os.path.join(work, "both_%s.qxs" % tag.replace("->", "_"))
+        rc, _, err = writer.run("pack", src, out, "--author", "Ann", "--title", "Both",
+                                "--password", "Pw")
+        check(rc == 0, "%s: pack (%s)" % (tag, err))
+        rc, got, err = reader.run("cat", out, "--password", "pw")
+        check(rc == 0 and got == text, "%s: cat reads the other's file (%s)" % (tag, err))
+        a = writer.run("info", out, "--password", "pw")
+        b = reader.run("info", out, "--password", "pw")
+        check(a == b and a[0] == 0, "%s: info agrees:\n%r\n%r" % (tag, a, b))
+        props = os.path.join(work, "both_%s.props" % tag.replace("->", "_"))
+        write(props, a[1])
+        repacked = out + ".re"
+        rc, _, err = writer.run("pack", src, repacked, "--props", props, "--password", "Pw")
+        check(rc == 0 and reader.run("info", repacked, "--password", "pw") == a,
+              "%s: pack --props read by the other (%s)" % (tag, err))
+        ole = olefile.OleFileIO(out)
+        check(complement(ole.openstream("Source").read()) == text, "%s: olefile reads it" % tag)
+        ole.close()
+        rc, _, err = reader.run("cat", out, "--password", "wrong")
+        check(rc == 1 and err.strip() == MSG_PASSWORD, "%s: the wrong password message" % tag)
+    for name in ("v0300040a.qxs", "v0150040a.qxs", "bad.qxs", "protected.qxs"):
+        path = os.path.join(work, name)
+        a, b = answer(qxs.run("cat", path)), answer(other.run("cat", path))
+        check(a == b and a[0] == 1, "both builds answer alike for %s:\n%r\n%r" % (name, a, b))
+    for command in ("textconv", "info"):
+        path = os.path.join(work, "py20.qxs")
+        a, b = answer(qxs.run(command, path)), answer(other.run(command, path))
+        check(a == b and a[0] == 0, "both builds' %s agree:\n%r\n%r" % (command, a, b))
+
+
+def check_editor_reads(writer, editor_open, wine_run, work):
+    """The editor opens files the given qxs wrote and shows their text."""
+    cases = []
+    text = b"Sub Main\r\n\tMsgBox \"caf\xe9\"\r\nEnd Sub\r\n" + b"' filler\r\n" * 300
+    src = os.path.join(work, "ed.txt")
+    write(src, text)
+    path = os.path.join(work, "ed_packed.qxs")
+    rc, _, err = writer.run("pack", src, path, "--author", "Ann")
+    check(rc == 0, "pack for the editor (%s)" % err)
+    cases.append((path, text))
+    # A format 1.00 file written from its properties, and a merge result.
+    lines = ["script 1.00", 'summary 4 30 "Ann"', "summary 19 3 0", 'script 21 30 ""',
+             "script 20 3 16778250", "script 22 3 0", ""]
+    write(os.path.join(work, "ed10.props"), "\n".join(lines).encode())
+    old = b"Print 1\r\nPrint 2\r\n"
+    write(os.path.join(work, "ed10.bas"), old)
+    path10 = os.path.join(work, "ed10.qxs")
+    rc, _, err = writer.run("pack", os.path.join(work, "ed10.bas"), path10, "--props",
+                            os.path.join(work, "ed10.props"))
+    check(rc == 0, "pack of a 1.00 file for the editor (%s)" % err)
+    cases.append((path10, old))
+    for path, expected in cases:
+        p = subprocess.run([wine_run, editor_open, path], stdout=subprocess.PIPE,
+                           stderr=subprocess.PIPE, timeout=180)
+        title = b"Velmor Basic Editor - " + os.path.basename(path).encode()
+        # The view shows one more, empty line after the last CR LF.
+        want = title + b"\r\n" + expected + b"\r\n"
+        check(p.returncode == 0 and p.stdout == want,
+              "the editor shows the text of %s (rc %d):\n%r\n%r" %
+              (os.path.basename(path), p.returncode, p.stdout[:300], p.stderr[-300:]))
+
+
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--wine-run", required=True)
+    ap.add_argument("--wine-run")
     ap.add_argument("--qxs", required=True)
     ap.add_argument("--work", required=True)
+    ap.add_argument("--other-qxs")
+    ap.add_argument("--editor-open")
     a = ap.parse_args()
     os.makedirs(a.work, exist_ok=True)
     qxs = Qxs(a.wine_run, a.qxs)
     check_pack(qxs, a.work)
     check_foreign_files(qxs, a.work)
     check_text_and_arguments(qxs, a.work)
+    check_round_trip(qxs, a.work)
+    check_protection(qxs, a.work)
+    check_diff_textconv_merge(qxs, a.work)
+    if a.other_qxs:
+        if os.path.exists(a.other_qxs):
+            check_other_build(qxs, Qxs(None, a.other_qxs), a.work)
+        else:
+            check(False, "the native qxs %s is missing: build the native tree first" %
+                  a.other_qxs)
+    if a.editor_open:
+        writer = Qxs(None, a.other_qxs) if a.other_qxs and os.path.exists(a.other_qxs) else qxs
+        check_editor_reads(writer, a.editor_open, a.wine_run, a.work)
     if failures:
         print("%d check(s) failed" % len(failures))
         return 1
