@@ -83,12 +83,13 @@ int CMainFrame::OnCreate(CREATESTRUCTA* cs) {
   // The program's own tip window ("Cue"); the bars show no tips of their own.
   if (!m_toolTips.Create(m_hWnd, DlgEditorApp().NewShell(), "Cue")) return -1;
   if (DlgEditorApp().GetProfileInt(kSection, "ToolTipsEnabled", 1) == 0) EnableToolTips(false);
-  if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR, false) || !m_toolBar.LoadBitmap(IDR_MAINFRAME) ||
+  if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR, false) || !m_toolBar.LoadBitmap(IDR_MAINFRAME, IDB_TOOLBAR_DISABLED) ||
       !m_toolBar.SetButtons(kStandardButtons, sizeof kStandardButtons / sizeof kStandardButtons[0]))
     return -1;
   m_toolBar.SetTips(&m_toolTips, kStandardTips, sizeof kStandardTips / sizeof kStandardTips[0]);
   SetWindowTextA(m_toolBar.m_hWnd, fw::LoadStr(IDS_TOOLBAR_NAME).c_str());
-  if (!m_layoutBar.Create(this, IDW_LAYOUT_BAR, false) || !m_layoutBar.LoadBitmap(IDB_LAYOUT) ||
+  if (!m_layoutBar.Create(this, IDW_LAYOUT_BAR, false) ||
+      !m_layoutBar.LoadBitmap(IDB_LAYOUT, IDB_LAYOUT_DISABLED) ||
       !m_layoutBar.SetButtons(kLayoutButtons, sizeof kLayoutButtons / sizeof kLayoutButtons[0]))
     return -1;
   m_layoutBar.SetTips(&m_toolTips, kLayoutTips, sizeof kLayoutTips / sizeof kLayoutTips[0]);

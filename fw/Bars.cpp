@@ -35,7 +35,14 @@ bool CToolBar::Create(CWnd* parent, UINT barId, bool builtInTips) {
   return true;
 }
 
-bool CToolBar::LoadBitmap(UINT bitmapId) {
+CToolBar::~CToolBar() {
+  if (m_disabledImages) {
+    if (m_hWnd && IsWindow(m_hWnd)) SendMessage(TB_SETDISABLEDIMAGELIST, 0, 0);
+    ImageList_Destroy(m_disabledImages);
+  }
+}
+
+bool CToolBar::LoadBitmap(UINT bitmapId, UINT disabledBitmapId) {
   m_bitmap = static_cast<HBITMAP>(LoadImageA(ResourceInstance(), MAKEINTRESOURCEA(bitmapId),
                                              IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
   if (!m_bitmap) return false;
@@ -44,7 +51,20 @@ bool CToolBar::LoadBitmap(UINT bitmapId) {
   m_images = bm.bmWidth / 16;
   SendMessage(TB_SETBITMAPSIZE, 0, MAKELPARAM(16, 15));
   TBADDBITMAP add{nullptr, reinterpret_cast<UINT_PTR>(m_bitmap)};
-  return SendMessage(TB_ADDBITMAP, m_images, reinterpret_cast<LPARAM>(&add)) != -1;
+  if (SendMessage(TB_ADDBITMAP, m_images, reinterpret_cast<LPARAM>(&add)) == -1) return false;
+  if (disabledBitmapId == 0) return true;
+  // The disabled pictures: the face colour of the mapped bitmap is transparent.
+  auto disabled =
+      static_cast<HBITMAP>(LoadImageA(ResourceInstance(), MAKEINTRESOURCEA(disabledBitmapId),
+                                      IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+  if (!disabled) return false;
+  m_disabledImages = ImageList_Create(16, 15, ILC_COLOR24 | ILC_MASK, m_images, 0);
+  const bool added = m_disabledImages && ImageList_AddMasked(m_disabledImages, disabled,
+                                                             GetSysColor(COLOR_BTNFACE)) == 0;
+  DeleteObject(disabled);
+  if (!added) return false;
+  SendMessage(TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(m_disabledImages));
+  return true;
 }
 
 bool CToolBar::SetButtons(const UINT* ids, int count) {

@@ -30,8 +30,11 @@ class CToolBar : public CControlBar {
   // Creates the bar at the top of the frame (id = bar id), with the common
   // control's own tips unless the program shows tips of its own.
   bool Create(CWnd* parent, UINT barId = 59392, bool builtInTips = true);
-  // Loads the button pictures (16 x 15 cells, light grey as background).
-  bool LoadBitmap(UINT bitmapId);
+  ~CToolBar() override;
+  // Loads the button pictures (16 x 15 cells, light grey as background) and,
+  // when disabledBitmapId is not 0, the pictures of disabled buttons in the same
+  // cells (without them the control etches the normal pictures).
+  bool LoadBitmap(UINT bitmapId, UINT disabledBitmapId = 0);
   // Sets the buttons: command ids in order, ID_SEPARATOR (0) for a gap. Each
   // button's picture is the next cell of the bitmap.
   bool SetButtons(const UINT* ids, int count);
@@ -45,6 +48,7 @@ class CToolBar : public CControlBar {
  private:
   std::vector<UINT> m_ids;
   HBITMAP m_bitmap = nullptr;
+  HIMAGELIST m_disabledImages = nullptr;
   int m_images = 0;
 };
 

@@ -9,11 +9,15 @@
 // Exit codes: 0 normal end, 2 the editor could not be started (with a script
 // path), 3 the engine could not be loaded.
 //
+// The window stands at the top of the work area's right edge, so that the
+// editor, placed on the left, leaves what the script prints in sight.
+//
 // Messages are shown in message boxes; when the environment variable
 // QXHOST_MESSAGE_LOG names a file, they are appended to it instead (one line
 // each), so that the host can be driven without a person.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -221,6 +225,10 @@ LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
           WS_EX_CLIENTEDGE, "EDIT", "",
           WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0, 0,
           0, window, nullptr, GetModuleHandleA(nullptr), nullptr);
+      if (g_host.log != nullptr) {
+        SendMessageA(g_host.log, WM_SETFONT,
+                     reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+      }
       return 0;
     case WM_SIZE:
       if (g_host.log != nullptr) {
@@ -294,9 +302,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = kWindowClass;
   RegisterClassA(&wc);
+  // The window stands at the right edge of the work area, so that an editor
+  // placed on the left leaves what the script prints in sight.
+  RECT work{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+  const int workWidth = work.right - work.left;
+  const int width = std::min(workWidth, std::max(320, workWidth * 30 / 100));
+  const int height = std::max(240, static_cast<int>(work.bottom - work.top) / 2);
   g_host.window =
-      CreateWindowA(kWindowClass, kTitle, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, 480,
-                    320, nullptr, CreateHostMenu(), instance, nullptr);
+      CreateWindowA(kWindowClass, kTitle, WS_OVERLAPPEDWINDOW, work.right - width, work.top, width,
+                    height, nullptr, CreateHostMenu(), instance, nullptr);
   if (g_host.window == nullptr) {
     UnloadEngine();
     return kExitEngineMissing;

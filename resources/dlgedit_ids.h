@@ -4,6 +4,8 @@
 
 #define IDR_MAINFRAME 2          /* menu, accelerators, icon, title; toolbar bitmap */
 #define IDB_LAYOUT 106
+#define IDB_TOOLBAR_DISABLED 202 /* the bars' pictures, greyed */
+#define IDB_LAYOUT_DISABLED 206
 #define IDD_ABOUTBOX 100
 #define IDD_UNITS 103            /* hidden dialog that measures dialog units */
 #define IDD_GRIDSETTINGS 102

@@ -4,6 +4,7 @@
 
 #define IDR_QXEDIT 1            /* menu, accelerators, icon and title of the main frame */
 #define IDB_QXEDIT_TOOLBAR 8000
+#define IDB_QXEDIT_TOOLBAR_DISABLED 8001 /* the same pictures, greyed */
 #define IDD_ABOUTBOX 5000
 #define IDC_ABOUT_VERSION 128
 #define IDC_ABOUT_LANGUAGE_VERSION 138

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the run command and the tests need.
-# Idempotent: does nothing when everything is already there.
+# Idempotent: does nothing when everything is already there. (Regenerating the
+# toolbar pictures with scripts/make-art.py also needs tango-icon-theme; building
+# does not.)
 set -euo pipefail
 
 PACKAGES=(
   cmake make g++ python3 python3-olefile git
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   wine wine32 xvfb x11-utils xdotool imagemagick
+  fonts-wine fonts-liberation xclip
   clang libclang-rt-14-dev googletest libbenchmark-dev
 )
 

@@ -7,8 +7,22 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}${QX_DLLOVERRIDES:+;$QX_DLLOVERRIDES}"
 export WINEARCH=win32
 
+# The faces the programs ask for, drawn by metric-compatible free fonts (Debian
+# fonts-liberation): "Courier New" keeps its character widths, so the editor's
+# layout and measured text match a Windows machine. Dialogs use "MS Sans Serif"
+# and captions "Marlett", which Wine's own fonts (Debian fonts-wine) provide.
+# Prefixes are set up again when this number changes.
+QX_FONT_REPLACEMENTS_VERSION=1
+qx_font_replacements_reg() {
+  printf 'REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+  printf '"Courier New"="Liberation Mono"\r\n'
+  printf '"Arial"="Liberation Sans"\r\n'
+  printf '"Times New Roman"="Liberation Serif"\r\n'
+}
+
 qx_wine_prefix() {
-  if [ -f "$WINEPREFIX/.qx-ready" ]; then return 0; fi
+  local fonts_mark="$WINEPREFIX/.qx-fonts-$QX_FONT_REPLACEMENTS_VERSION"
+  if [ -f "$WINEPREFIX/.qx-ready" ] && [ -f "$fonts_mark" ]; then return 0; fi
   mkdir -p "$QX_BUILD_DIR" "$(dirname "$WINEPREFIX")"
   (
     flock 9
@@ -21,6 +35,23 @@ qx_wine_prefix() {
       wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1000 /f >/dev/null 2>&1 || true
       wineserver -w
       touch "$WINEPREFIX/.qx-ready"
+    fi
+    if [ ! -f "$fonts_mark" ]; then
+      # Also for prefixes made before the fonts were set up. Wine draws caption
+      # buttons with Marlett and dialogs with its own MS Sans Serif and Tahoma;
+      # the Debian build finds them only in the prefix's Fonts folder.
+      local wine_fonts f
+      wine_fonts="$(dpkg-query -L fonts-wine 2>/dev/null | grep -m1 '/wine/fonts$')"
+      if [ -n "$wine_fonts" ] && [ -d "$wine_fonts" ]; then
+        mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+        for f in "$wine_fonts"/*; do ln -sf "$f" "$WINEPREFIX/drive_c/windows/Fonts/"; done
+      fi
+      local reg="$WINEPREFIX/qx-fonts.reg"
+      qx_font_replacements_reg >"$reg"
+      wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" >/dev/null 2>&1 || true
+      wineserver -w
+      rm -f "$reg"
+      touch "$fonts_mark"
     fi
   ) 9>"$WINEPREFIX.lock"
 }

@@ -150,7 +150,7 @@ int CQxeditFrame::OnCreate(CREATESTRUCTA* cs) {
   if (!m_toolTips.Create(m_hWnd, newShell != 0)) return -1;
   if (!ReadFlagSetting(qx::settings::kMiscOptions, qx::settings::kToolTipsEnabled))
     EnableWindow(m_toolTips.m_hWnd, FALSE);
-  if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR, false) || !m_toolBar.LoadBitmap(IDB_QXEDIT_TOOLBAR) ||
+  if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR, false) || !m_toolBar.LoadBitmap(IDB_QXEDIT_TOOLBAR, IDB_QXEDIT_TOOLBAR_DISABLED) ||
       !m_toolBar.SetButtons(kToolbarSlots, 24))
     return -1;
   m_toolBar.SetTips(&m_toolTips, kToolbarTips, 24);

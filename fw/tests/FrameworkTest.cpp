@@ -242,6 +242,51 @@ TEST(FrameworkStrings, FormatFillsOnlyPercentOneAndTwo) {
 
 }  // namespace
 
+// The faces the programs ask for are there, with the character widths they
+// have on Windows: "Courier New" (the editor's text) fixed pitch, 8 pixels a
+// character at 13 pixels and 10 at 16; "Marlett" (the caption buttons), "MS
+// Sans Serif" and "Tahoma" (dialogs). A face that is missing would be drawn by
+// some other font with other metrics.
+int CALLBACK CountFace(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM count) {
+  ++*reinterpret_cast<int*>(count);
+  return 1;
+}
+
+int FacesNamed(HDC dc, const char* face) {
+  LOGFONTA want{};
+  want.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynA(want.lfFaceName, face, LF_FACESIZE);
+  int count = 0;
+  EnumFontFamiliesExA(dc, &want, CountFace, reinterpret_cast<LPARAM>(&count), 0);
+  return count;
+}
+
+TEST(FrameworkFonts, TheFacesOfTheProgramsAreThereWithWindowsWidths) {
+  HDC dc = GetDC(nullptr);
+  for (const char* face : {"Courier New", "Marlett", "MS Sans Serif", "Tahoma", "Arial"})
+    EXPECT_GT(FacesNamed(dc, face), 0) << face;
+  struct Case {
+    int height, width;
+  } cases[] = {{-13, 8}, {-16, 10}};
+  for (const Case& c : cases) {
+    HFONT font = CreateFontA(c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                             FIXED_PITCH | FF_MODERN, "Courier New");
+    ASSERT_NE(nullptr, font);
+    HGDIOBJ old = SelectObject(dc, font);
+    char face[LF_FACESIZE] = {};
+    GetTextFaceA(dc, LF_FACESIZE, face);
+    EXPECT_STREQ("Courier New", face);
+    SIZE wide{}, narrow{};
+    GetTextExtentPoint32A(dc, "MMMMMMMMMM", 10, &wide);
+    GetTextExtentPoint32A(dc, "iiiiiiiiii", 10, &narrow);
+    EXPECT_EQ(10 * c.width, wide.cx) << c.height;
+    EXPECT_EQ(10 * c.width, narrow.cx) << c.height;
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+  ReleaseDC(nullptr, dc);
+}
+
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

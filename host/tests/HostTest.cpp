@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,30 @@ TEST(HostProgram, ScriptPrintOutputAppearsInTheHostWindow) {
   SendMessageA(pane, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
   EXPECT_NE(strstr(text, "\r\nprinted by the script\r\ntotal: 3 -4 \r\n 10000 \r\n"), nullptr)
       << text;
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(host.WaitExit(), 0);
+}
+
+// The host's window stands at the top of the work area's right edge, 30 % of
+// its width (at least 320 pixels) and half its height: an editor on the left of
+// the screen leaves what the script prints in sight.
+TEST(HostProgram, TheWindowStandsAtTheRightEdgeOfTheWorkArea) {
+  HostDir dir({"qxhost.exe", "QX220EX.dll", "qxhost_fake_editor.dll=qxe220ex.dll"});
+  HostProcess host(dir, "");
+  ASSERT_TRUE(host.started());
+  WaitForLines(dir.File("editor.txt"), 1);
+  HWND window = FindHost(host.id());
+  ASSERT_NE(window, nullptr);
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  RECT r{};
+  GetWindowRect(window, &r);
+  const int workWidth = work.right - work.left;
+  const int width = std::min(workWidth, std::max(320, workWidth * 30 / 100));
+  EXPECT_EQ(work.right, r.right);
+  EXPECT_EQ(work.top, r.top);
+  EXPECT_EQ(width, r.right - r.left);
+  EXPECT_EQ(std::max(240, static_cast<int>(work.bottom - work.top) / 2), r.bottom - r.top);
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(host.WaitExit(), 0);
 }

@@ -33,6 +33,7 @@
 #include "fw/Seams.h"
 #include "fw/Strings.h"
 #include "resources/editor_ids.h"
+#include "tests/win32/ToolbarPictures.h"
 #include "tests/win32/WinTestUtil.h"
 
 namespace {
@@ -838,6 +839,26 @@ TEST_F(EditorParts, DialogCommandStartsOneDialogEditor) {
     EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(h, 10000));
     CloseHandle(h);
   }
+}
+
+// The toolbar's 17 buttons each show a picture of their own, and a greyed
+// copy of it while disabled (an editor with no script running disables Pause,
+// Stop and the steps; one with no selection Cut and Copy).
+TEST_F(EditorParts, EveryToolbarButtonHasItsOwnPictureAndAGreyedOne) {
+  wintest::ToolbarPictures bar;
+  bool startColoured = false;
+  Run([&](HWND frame) {
+    HWND toolbar = GetDlgItem(frame, 59392);
+    bar = wintest::ReadToolbarPictures(toolbar);
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_IMAGE;
+    SendMessageA(toolbar, TB_GETBUTTONINFOA, ID_DEBUG_START, reinterpret_cast<LPARAM>(&info));
+    if (info.iImage >= 0 && info.iImage < static_cast<int>(bar.normal.size()))
+      startColoured = bar.normal[static_cast<size_t>(info.iImage)].coloured;
+  });
+  EXPECT_EQ("", wintest::PictureProblems(bar, 17));
+  EXPECT_TRUE(startColoured);  // Start in colour (green), not grey
 }
 
 }  // namespace
