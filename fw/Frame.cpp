@@ -182,6 +182,15 @@ void CFrameWnd::OnInitMenuPopup(HMENU menu) {
 void CFrameWnd::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
   if (flags == 0xFFFF && menu == nullptr) {
     SetMessageText(m_idleMessageId);
+  } else if ((flags & MF_POPUP) && !(flags & (MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK)) &&
+             m_menuPromptBase != 0) {
+    // A drop-down menu: the system menu's prompt, or the one of its place in the menu bar.
+    if (flags & MF_SYSMENU)
+      SetMessageText(m_systemMenuPrompt);
+    else if (menu == ::GetMenu(m_hWnd))
+      SetMessageText(m_menuPromptBase + item);
+    else
+      SetMessageText(std::string());
   } else if (!(flags & (MF_POPUP | MF_SEPARATOR)) && item != 0) {
     SetMessageText(item);
   } else {
@@ -227,7 +236,10 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_INITMENUPOPUP:
       Default();
-      if (!HIWORD(lp)) OnInitMenuPopup(reinterpret_cast<HMENU>(wp));
+      if (!HIWORD(lp)) {
+        if (CWinApp* app = AfxGetApp()) app->UpdateRecentFileMenu(reinterpret_cast<HMENU>(wp));
+        OnInitMenuPopup(reinterpret_cast<HMENU>(wp));
+      }
       return 0;
     case WM_MENUSELECT:
       OnMenuSelect(LOWORD(wp), HIWORD(wp), reinterpret_cast<HMENU>(lp));

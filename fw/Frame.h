@@ -47,6 +47,12 @@ class CFrameWnd : public CWnd {
   void UpdateFrameTitle();
   void SetAddDocumentToTitle(bool add) { m_addToTitle = add; }
   const std::string& BaseTitle() const { return m_title; }
+  // Prompts of the drop-down menus: `systemMenu` for the system menu, `first`
+  // + position in the menu bar for the others (none while `first` is 0).
+  void SetMenuPrompts(UINT systemMenu, UINT first) {
+    m_systemMenuPrompt = systemMenu;
+    m_menuPromptBase = first;
+  }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -70,6 +76,8 @@ class CFrameWnd : public CWnd {
   CStatusBar* m_statusBar = nullptr;
   bool m_addToTitle = true;
   UINT m_idleMessageId = 57345;
+  UINT m_systemMenuPrompt = 0;
+  UINT m_menuPromptBase = 0;
 };
 
 }  // namespace fw

@@ -1,0 +1,320 @@
+// The editor's menus as a user meets them, on the real editor library with
+// the stand-in engine: the recent-file entries of the File menu across two
+// runs (shown, opened, a gone one removed), the prompts of the drop-down menu
+// titles, and the keys the menu texts of both programs name.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editor/debug/EngineAbi.h"
+#include "engine/HostApi.h"
+#include "fw/Ids.h"
+#include "resources/editor_ids.h"
+#include "tests/win32/WinTestUtil.h"
+
+namespace {
+
+using RunFn = int(__cdecl*)(const char*);
+
+// The engine instance every run of the editor uses, and its settings file.
+struct Engine {
+  Engine() {
+    module = LoadLibraryA("QX220EX.dll");
+    if (!module) return;
+    auto create = reinterpret_cast<qxeng::PfnQxEngineCreate>(
+        reinterpret_cast<void*>(GetProcAddress(module, qxeng::kQxEngineCreateName)));
+    auto profilePath = reinterpret_cast<qx::PfnEngGetProfilePath>(reinterpret_cast<void*>(
+        GetProcAddress(module, MAKEINTRESOURCEA(qx::kOrdEngGetProfilePath))));
+    handle = create();
+    char path[260] = {};
+    profilePath(handle, path, sizeof path);
+    profile = path;
+  }
+  HMODULE module = nullptr;
+  int32_t handle = 0;
+  std::string profile;
+};
+
+Engine& TheEngine() {
+  static Engine engine;
+  return engine;
+}
+
+// Runs the editor library (loaded for this run only, as the host does) with
+// the scripted answers `answers`; `drive` gets the main window on another thread.
+void RunEditor(const std::string& ui, const std::string& answers,
+               const std::function<void(HWND)>& drive) {
+  SetEnvironmentVariableA("QX_SCRIPTED_UI", ui.c_str());
+  SetEnvironmentVariableA("QX_SCRIPTED_ANSWERS", answers.c_str());
+  HMODULE editor = LoadLibraryA("qxe220ex.dll");
+  ASSERT_NE(nullptr, editor);
+  auto run =
+      reinterpret_cast<RunFn>(reinterpret_cast<void*>(GetProcAddress(editor, "_qxEditorRun")));
+  bool seen = false;
+  std::string line = "-!" + std::to_string(TheEngine().handle);
+  EXPECT_EQ(0, wintest::RunWithMainWindow([&] { return run(line.c_str()); }, drive, &seen));
+  EXPECT_TRUE(seen);
+  FreeLibrary(editor);
+  SetEnvironmentVariableA("QX_SCRIPTED_UI", nullptr);
+  SetEnvironmentVariableA("QX_SCRIPTED_ANSWERS", nullptr);
+}
+
+// The File menu as it shows when opened: its items' ids and texts.
+std::vector<std::pair<UINT, std::string>> OpenFileMenu(HWND frame) {
+  HMENU file = GetSubMenu(GetMenu(frame), 0);
+  SendMessageA(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(file), 0);
+  std::vector<std::pair<UINT, std::string>> items;
+  for (int i = 0, n = GetMenuItemCount(file); i < n; ++i) {
+    char text[512] = {};
+    GetMenuStringA(file, i, text, sizeof text, MF_BYPOSITION);
+    UINT id = GetMenuItemID(file, i);
+    if (id != 0) items.emplace_back(id, text);
+  }
+  return items;
+}
+
+std::vector<std::pair<UINT, std::string>> RecentEntries(HWND frame) {
+  std::vector<std::pair<UINT, std::string>> recent;
+  for (auto& item : OpenFileMenu(frame))
+    if (item.first >= 57616 && item.first <= 57619) recent.push_back(item);
+  return recent;
+}
+
+bool Enabled(HWND frame, UINT id) {
+  HMENU file = GetSubMenu(GetMenu(frame), 0);
+  return (GetMenuState(file, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED)) == 0;
+}
+
+std::string Profile(const char* key) {
+  char value[512] = {};
+  GetPrivateProfileStringA("Recent File List", key, "", value, sizeof value,
+                           TheEngine().profile.c_str());
+  return value;
+}
+
+TEST(EditorMenu, RecentFilesAreShownOpenedAndAGoneOneIsRemoved) {
+  ASSERT_NE(0, TheEngine().handle);
+  DeleteFileA(TheEngine().profile.c_str());
+  const std::string dir = wintest::TempPath("recent dir & more");
+  ASSERT_TRUE(CreateDirectoryA(dir.c_str(), nullptr));
+  const std::string script = dir + "\\kept.qxs";
+  const std::string gone = dir + "\\gone.qxs";
+  ASSERT_TRUE(wintest::WriteFile(script, "Sub Main\r\nEnd Sub\r\n"));
+  const std::string ui = wintest::TempPath("recent-ui");
+
+  // First run: an empty list shows a greyed placeholder; opening the script
+  // through File Open puts it on the list, which is stored at exit.
+  std::vector<std::pair<UINT, std::string>> before;
+  bool placeholderEnabled = true;
+  RunEditor(ui, script, [&](HWND frame) {
+    before = RecentEntries(frame);
+    placeholderEnabled = Enabled(frame, 57616);
+    SendMessageA(frame, WM_COMMAND, 57601, 0);  // File Open
+  });
+  ASSERT_EQ(1u, before.size());
+  EXPECT_EQ("Recent File", before[0].second);
+  EXPECT_FALSE(placeholderEnabled);
+  char full[MAX_PATH];
+  GetFullPathNameA(script.c_str(), sizeof full, full, nullptr);
+  EXPECT_EQ(full, Profile("File1"));
+
+  // A second entry whose file has gone since.
+  WritePrivateProfileStringA("Recent File List", "File2", gone.c_str(),
+                             TheEngine().profile.c_str());
+
+  // Second run: both entries show; the first opens the script; the gone one
+  // reports the failed open and leaves the list.
+  std::vector<std::pair<UINT, std::string>> shown, after;
+  std::string titleAfterOpen;
+  DeleteFileA(ui.c_str());
+  RunEditor(ui, "", [&](HWND frame) {
+    shown = RecentEntries(frame);
+    SendMessageA(frame, WM_COMMAND, 57616, 0);
+    titleAfterOpen = wintest::WindowText(frame);
+    SendMessageA(frame, WM_COMMAND, 57617, 0);
+    after = RecentEntries(frame);
+  });
+  ASSERT_EQ(2u, shown.size());
+  // An ampersand of the path shows as itself.
+  auto menuText = [](const std::string& path) {
+    std::string text;
+    for (char c : path) text += c == '&' ? std::string("&&") : std::string(1, c);
+    return text;
+  };
+  EXPECT_EQ(std::string("&1 ") + menuText(full), shown[0].second);
+  EXPECT_EQ(57616u, shown[0].first);
+  EXPECT_EQ("&2 " + menuText(gone), shown[1].second);
+  EXPECT_EQ(57617u, shown[1].first);
+  EXPECT_NE(std::string::npos, titleAfterOpen.find("kept.qxs")) << titleAfterOpen;
+  const std::string log = wintest::ReadFile(ui);
+  EXPECT_NE(std::string::npos, log.find("MessageBox")) << "the failed open is reported: " << log;
+  ASSERT_EQ(1u, after.size());
+  EXPECT_EQ(std::string("&1 ") + menuText(full), after[0].second);
+  EXPECT_EQ(full, Profile("File1"));
+  EXPECT_EQ("", Profile("File2"));
+
+  DeleteFileA(script.c_str());
+  RemoveDirectoryA(dir.c_str());
+  DeleteFileA(ui.c_str());
+  DeleteFileA(TheEngine().profile.c_str());
+}
+
+std::string MessagePane(HWND frame) {
+  HWND status = GetDlgItem(frame, 59393);
+  char text[256] = {};
+  SendMessageA(status, SB_GETTEXTA, 0, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+TEST(EditorMenu, MenuTitlesShowTheirPrompts) {
+  ASSERT_NE(0, TheEngine().handle);
+  const std::string ui = wintest::TempPath("prompts-ui");
+  std::vector<std::string> titles;
+  std::string system, item, idle;
+  RunEditor(ui, "", [&](HWND frame) {
+    HMENU bar = GetMenu(frame);
+    auto select = [&](UINT item, UINT flags, HMENU menu) {
+      SendMessageA(frame, WM_MENUSELECT, MAKEWPARAM(item, flags), reinterpret_cast<LPARAM>(menu));
+      return MessagePane(frame);
+    };
+    for (int i = 0; i < GetMenuItemCount(bar); ++i)
+      titles.push_back(select(i, MF_POPUP | MF_HILITE | MF_MOUSESELECT, bar));
+    system = select(0, MF_POPUP | MF_HILITE | MF_SYSMENU, GetSystemMenu(frame, FALSE));
+    item = select(ID_FILE_NEW, MF_HILITE, GetSubMenu(bar, 0));
+    idle = select(0, 0xFFFF, nullptr);
+  });
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "Create, open, save or print scripts, or exit",
+          "Undo, cut, copy, paste, find or replace text",
+          "Check, run, step through or debug scripts",
+          "Set compiler, runtime, debugger, general, colour and font options",
+          "Switch to the host, start the dialog editor, or show or hide the bars", "Get help"}),
+      titles);
+  EXPECT_EQ("Move, size or close window, or display Task List", system);
+  EXPECT_EQ("Create a new script", item);
+  EXPECT_EQ(" ", idle);
+  DeleteFileA(ui.c_str());
+}
+
+// ---- keys named by menu texts ----
+
+struct Key {
+  WORD vk = 0;
+  BYTE modifiers = 0;  // FCONTROL | FSHIFT | FALT
+};
+
+// "Ctrl+Shift+F8" and the like; false for a name this test does not know.
+bool ParseKey(const std::string& name, Key* key) {
+  std::string rest = name;
+  for (;;) {
+    size_t plus = rest.find('+');
+    if (plus == std::string::npos || plus + 1 == rest.size()) break;
+    std::string modifier = rest.substr(0, plus);
+    if (modifier == "Ctrl")
+      key->modifiers |= FCONTROL;
+    else if (modifier == "Shift")
+      key->modifiers |= FSHIFT;
+    else if (modifier == "Alt")
+      key->modifiers |= FALT;
+    else
+      return false;
+    rest = rest.substr(plus + 1);
+  }
+  static const std::map<std::string, WORD> named = {{"Del", VK_DELETE},   {"Ins", VK_INSERT},
+                                                    {"Break", VK_CANCEL}, {"Bksp", VK_BACK},
+                                                    {"Esc", VK_ESCAPE},   {"Enter", VK_RETURN}};
+  if (auto it = named.find(rest); it != named.end()) {
+    key->vk = it->second;
+  } else if (rest.size() == 1 &&
+             ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= '0' && rest[0] <= '9'))) {
+    key->vk = static_cast<WORD>(rest[0]);
+  } else if (rest.size() >= 2 && rest[0] == 'F' && std::atoi(rest.c_str() + 1) >= 1 &&
+             std::atoi(rest.c_str() + 1) <= 24) {
+    key->vk = static_cast<WORD>(VK_F1 + std::atoi(rest.c_str() + 1) - 1);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+struct MenuKey {
+  UINT id;
+  std::string text;
+};
+
+void CollectMenuKeys(HMENU menu, std::vector<MenuKey>* out) {
+  for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i) {
+    if (HMENU sub = GetSubMenu(menu, i)) {
+      CollectMenuKeys(sub, out);
+      continue;
+    }
+    char text[256] = {};
+    GetMenuStringA(menu, i, text, sizeof text, MF_BYPOSITION);
+    std::string s = text;
+    size_t tab = s.find('\t');
+    if (tab != std::string::npos) out->push_back({GetMenuItemID(menu, i), s});
+  }
+}
+
+// Every key a menu text names either is an accelerator of that very command,
+// or is no accelerator at all and is handled by the window with the focus
+// for that command (`ownKeys`: key name -> command).
+void CheckMenuKeys(const char* program, HMODULE module, UINT resourceId,
+                   const std::map<std::string, UINT>& ownKeys) {
+  HMENU menu = LoadMenuA(module, MAKEINTRESOURCEA(resourceId));
+  HACCEL accel = LoadAcceleratorsA(module, MAKEINTRESOURCEA(resourceId));
+  ASSERT_NE(nullptr, menu) << program;
+  ASSERT_NE(nullptr, accel) << program;
+  std::vector<ACCEL> table(CopyAcceleratorTableA(accel, nullptr, 0));
+  CopyAcceleratorTableA(accel, table.data(), static_cast<int>(table.size()));
+  std::vector<MenuKey> keys;
+  CollectMenuKeys(menu, &keys);
+  EXPECT_FALSE(keys.empty()) << program;
+  for (const MenuKey& item : keys) {
+    std::string name = item.text.substr(item.text.find('\t') + 1);
+    Key key;
+    ASSERT_TRUE(ParseKey(name, &key)) << program << ": unknown key name in " << item.text;
+    std::vector<UINT> commands;
+    for (const ACCEL& a : table)
+      if (a.key == key.vk && (a.fVirt & (FCONTROL | FSHIFT | FALT)) == key.modifiers)
+        commands.push_back(a.cmd);
+    if (commands.empty()) {
+      auto own = ownKeys.find(name);
+      EXPECT_TRUE(own != ownKeys.end() && own->second == item.id)
+          << program << ": \"" << item.text << "\" names a key that does nothing for it";
+    } else {
+      EXPECT_EQ(std::vector<UINT>{item.id}, commands)
+          << program << ": \"" << item.text << "\" names a key bound to another command";
+    }
+  }
+  DestroyMenu(menu);
+  DestroyAcceleratorTable(accel);
+}
+
+TEST(MenuKeys, EveryKeyAMenuNamesDoesThatCommand) {
+  HMODULE editor = LoadLibraryExA("qxe220ex.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, editor);
+  // Del deletes the selection in the script view itself.
+  CheckMenuKeys("editor", editor, IDR_QXEDIT, {{"Del", ID_EDIT_CLEAR}});
+  FreeLibrary(editor);
+  HMODULE dialogEditor = LoadLibraryExA("QXD220EX.EXE", nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(nullptr, dialogEditor);
+  // Del deletes the selected controls on the design surface (command 32779).
+  CheckMenuKeys("dialog editor", dialogEditor, 2, {{"Del", 32779}});
+  FreeLibrary(dialogEditor);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
