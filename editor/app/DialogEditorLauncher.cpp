@@ -25,7 +25,9 @@ void DialogEditorLauncher::Launch(HWND mainWindow, const std::string& helpFile) 
     fw::MessageBoxText("Could not find dialog editor executable", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  std::string commandLine = std::string(path) + " " + helpFile;
+  // The program's path is quoted: one with blanks would otherwise be split
+  // and the dialog editor would take part of it for its help file.
+  std::string commandLine = "\"" + std::string(path) + "\" " + helpFile;
   std::vector<char> writable(commandLine.begin(), commandLine.end());
   writable.push_back('\0');
   STARTUPINFOA si{};

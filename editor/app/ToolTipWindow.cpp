@@ -67,7 +67,9 @@ void CToolTipWindow::HideTip() {
 
 void CToolTipWindow::OnEnable(bool enable) {
   enabled = enable;
-  if (enable) HideTip();
+  // Either way no tip stays: switched off, a tip on screen would never be
+  // taken away (the timer stops once the window is disabled).
+  HideTip();
 }
 
 void CToolTipWindow::OnTimer() {
@@ -134,8 +136,8 @@ void CToolTipWindow::OnPaint() {
   SetTextColor(dc, textColour);
   // The text block is centred vertically as it was measured.
   client.top += marginY;
-  DrawTextA(dc, tipText.c_str(), -1, &client, DT_WORDBREAK | DT_CENTER | DT_EXTERNALLEADING |
-                                                  DT_NOPREFIX);
+  DrawTextA(dc, tipText.c_str(), -1, &client,
+            DT_WORDBREAK | DT_CENTER | DT_EXTERNALLEADING | DT_NOPREFIX);
   SelectObject(dc, old);
   EndPaint(m_hWnd, &ps);
 }
