@@ -31,6 +31,13 @@ std::vector<HWND> DialogEditors() {
   return found;
 }
 
+// Sends "Dia&log..." to the editor and returns once the editor has handled it
+// (started the program and found its window).
+void DialogCommand(HWND frame) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutA(frame, WM_COMMAND, ID_TOOLS_DIALOG, 0, SMTO_NORMAL, 20000, &result);
+}
+
 // A dialog editor window that is not in `known`, waiting for it (10 s at most).
 HWND NewDialogEditor(const std::vector<HWND>& known) {
   HWND found = nullptr;
@@ -87,7 +94,7 @@ TEST_F(Installed, DialogEditorGetsTheHelpFileAndStartsAgainAfterItWasClosed) {
       "", "",
       [&](DWORD pid) {
         if (!session.FindEditor()) return;
-        PostMessageA(session.frame, WM_COMMAND, ID_TOOLS_DIALOG, 0);
+        DialogCommand(session.frame);
         first = NewDialogEditor(before);
         if (!first) return;
         PostMessageA(first, WM_COMMAND, 57667, 0);  // Help > How to Use Help in the dialog editor
@@ -99,7 +106,7 @@ TEST_F(Installed, DialogEditorGetsTheHelpFileAndStartsAgainAfterItWasClosed) {
         // The user closed it: the command starts a new one.
         std::vector<HWND> known = before;
         known.push_back(first);
-        PostMessageA(session.frame, WM_COMMAND, ID_TOOLS_DIALOG, 0);
+        DialogCommand(session.frame);
         second = NewDialogEditor(known);
         if (second) PostMessageA(second, WM_CLOSE, 0, 0);
         WaitUntil([&] { return !second || !IsWindow(second); }, 10000);
@@ -123,7 +130,7 @@ TEST_F(Installed, WithoutTheDialogEditorTheEditorSaysItCannotFindIt) {
       "", "",
       [&](DWORD pid) {
         if (!session.FindEditor()) return;
-        PostMessageA(session.frame, WM_COMMAND, ID_TOOLS_DIALOG, 0);
+        DialogCommand(session.frame);
         WaitUntil([&] { return session.Ui().find("MessageBox") != std::string::npos; }, 10000);
         PostMessageA(session.frame, WM_CLOSE, 0, 0);
         WaitUntil([&] { return !IsWindow(session.frame); });
