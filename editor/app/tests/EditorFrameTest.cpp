@@ -1,7 +1,8 @@
-// The editor's menus as a user meets them, on the real editor library with
+// The editor's main frame as a user meets it, on the real editor library with
 // the stand-in engine: the recent-file entries of the File menu across two
 // runs (shown, opened, a gone one removed), the prompts of the drop-down menu
-// titles, and the keys the menu texts of both programs name.
+// titles, the keys the menu texts of both programs name, and the frame coming
+// forward when the application becomes active.
 #include <windows.h>
 #include <commctrl.h>
 
@@ -201,6 +202,25 @@ TEST(EditorMenu, MenuTitlesShowTheirPrompts) {
   EXPECT_EQ("Move, size or close window, or display Task List", system);
   EXPECT_EQ("Create a new script", item);
   EXPECT_EQ(" ", idle);
+  DeleteFileA(ui.c_str());
+}
+
+TEST(EditorFrame, BecomingActiveBringsTheFrameForward) {
+  ASSERT_NE(0, TheEngine().handle);
+  const std::string ui = wintest::TempPath("activate-ui");
+  bool otherInFront = false, frameInFront = false;
+  RunEditor(ui, "", [&](HWND frame) {
+    // Another window is in front when the editor's application is activated.
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200,
+                                 100, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    SetForegroundWindow(other);
+    otherInFront = wintest::WaitFor([&] { return GetForegroundWindow() == other; }, 2000);
+    SendMessageA(frame, WM_ACTIVATEAPP, TRUE, 0);
+    frameInFront = wintest::WaitFor([&] { return GetForegroundWindow() == frame; }, 2000);
+    DestroyWindow(other);
+  });
+  EXPECT_TRUE(otherInFront);
+  EXPECT_TRUE(frameInFront);
   DeleteFileA(ui.c_str());
 }
 
