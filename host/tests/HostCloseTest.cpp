@@ -199,4 +199,40 @@ TEST_F(HostClose, HostCloseAnsweredNoKeepsEverything) {
   EXPECT_EQ(std::string::npos, Trace().find("EngControl " + handle + " 4\r\n")) << Trace();
 }
 
+// The host's close with a changed script and no run: the save question
+// decides; Cancel keeps the editor, the host and the change (asked again on
+// the next close).
+TEST_F(HostClose, HostCloseOfAChangedScriptAsksToSaveAndCancelKeepsTheChange) {
+  const std::string saveQuestion = "Save changes to ";
+  bool hostStays = false, editorStays = false, opened = false;
+  auto result = session.Run("", script + ",2,7", [&](DWORD pid) {
+    if (!session.FindEditor()) return;
+    frame = session.frame;
+    PostMessageA(frame, WM_COMMAND, 57601, 0);  // File Open
+    opened = WaitUntil([&] {
+      return Trace().find("EngGetScriptInfo " + handle + " \"" + script) != std::string::npos;
+    });
+    PostMessageA(GetDlgItem(frame, 0xE900), WM_CHAR, 'x', 0);  // the user types
+    HWND host = nullptr;
+    WaitUntil([&] { return (host = hosttest::FindHostWindow(pid)) != nullptr; });
+    PostMessageA(host, WM_CLOSE, 0, 0);
+    WaitUntil([&] { return Ui().find(saveQuestion) != std::string::npos; });
+    Sleep(500);
+    hostStays = IsWindow(host) != FALSE;
+    editorStays = IsWindow(frame) != FALSE;
+    PostMessageA(frame, WM_CLOSE, 0, 0);  // asked again: No
+    WaitUntil([&] { return !IsWindow(frame); });
+    PostMessageA(host, WM_CLOSE, 0, 0);
+  });
+  ASSERT_TRUE(opened) << Trace();
+  EXPECT_TRUE(result.finished);
+  EXPECT_TRUE(hostStays);
+  EXPECT_TRUE(editorStays);
+  EXPECT_EQ(2u, Count(Ui(), saveQuestion)) << "Cancel must keep the script changed: " << Ui();
+  EXPECT_EQ(0u, Count(Ui(), kRunningQuestion)) << Ui();
+  EXPECT_EQ("Sub Main\r\n\tPrint \"first\"\r\n\tPrint \"second\"\r\nEnd Sub\r\n",
+            wintest::ReadFile(script))
+      << "nothing was saved";
+}
+
 }  // namespace
