@@ -224,6 +224,147 @@ TEST(EditorFrame, BecomingActiveBringsTheFrameForward) {
   DeleteFileA(ui.c_str());
 }
 
+// ---- docking the toolbar ----
+
+RECT ScreenRect(HWND w) {
+  RECT r{};
+  GetWindowRect(w, &r);
+  return r;
+}
+
+RECT ClientScreenRect(HWND w) {
+  RECT r{};
+  GetClientRect(w, &r);
+  MapWindowPoints(w, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+// A point of the bar that is not on a button: beyond its last button.
+POINT GripPoint(HWND bar) {
+  const int count = static_cast<int>(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0));
+  RECT last{};
+  SendMessageA(bar, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last));
+  RECT client{};
+  GetClientRect(bar, &client);
+  const bool vertical = (client.bottom - client.top) > (client.right - client.left);
+  return vertical ? POINT{(last.left + last.right) / 2, (last.bottom + client.bottom) / 2}
+                  : POINT{(last.right + client.right) / 2, (last.top + last.bottom) / 2};
+}
+
+// Presses the mouse on the bar's free part, moves and lets go at `screen`.
+void Drag(HWND bar, POINT screen) {
+  POINT from = GripPoint(bar);
+  SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(from.x, from.y));
+  POINT to = screen;
+  ScreenToClient(bar, &to);
+  SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(to.x, to.y));
+  SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(to.x, to.y));
+}
+
+void DoubleClick(HWND bar) {
+  POINT at = GripPoint(bar);
+  SendMessageA(bar, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+}
+
+TEST(EditorFrame, ToolbarDocksAtEveryEdgeFloatsAndComesBack) {
+  ASSERT_NE(0, TheEngine().handle);
+  const std::string ui = wintest::TempPath("dock-ui");
+  struct Seen {
+    RECT bar, client, view;
+    HWND parent;
+    bool column;  // the buttons stand one below the other
+  };
+  std::vector<Seen> seen;
+  HWND frameSeen = nullptr, floatWindow = nullptr;
+  bool floatOwned = false, clickFromFloating = false;
+  std::string floatTitle;
+  RunEditor(ui, "0", [&](HWND frame) {
+    frameSeen = frame;
+    HWND bar = GetDlgItem(frame, 59392);
+    HWND view = GetDlgItem(frame, 0xE900);
+    auto record = [&] {
+      const int count = static_cast<int>(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0));
+      RECT first{}, last{};
+      SendMessageA(bar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+      SendMessageA(bar, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last));
+      seen.push_back({ScreenRect(bar), ClientScreenRect(frame), ScreenRect(view), GetParent(bar),
+                      last.top >= first.bottom && last.left < first.right});
+    };
+    RECT c = ClientScreenRect(frame);
+    const int midX = (c.left + c.right) / 2, midY = (c.top + c.bottom) / 2;
+    Drag(bar, {c.left + 4, midY});  // 0: left
+    record();
+    Drag(bar, {c.right - 4, midY});  // 1: right
+    record();
+    Drag(bar, {midX, c.bottom - 4});  // 2: bottom
+    record();
+    Drag(bar, {midX - 100, midY - 50});  // 3: floating, in the middle
+    record();
+    floatWindow = GetParent(bar);
+    floatOwned = GetWindow(floatWindow, GW_OWNER) == frame;
+    floatTitle = wintest::WindowText(floatWindow);
+    // A button of the floating bar still works: Open asks for a file (cancelled).
+    RECT open{};
+    SendMessageA(bar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&open));
+    POINT at{(open.left + open.right) / 2, (open.top + open.bottom) / 2};
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    wintest::WaitFor([&] { return wintest::ReadFile(ui).find("OpenFile") != std::string::npos; },
+                     3000);
+    clickFromFloating = wintest::ReadFile(ui).find("OpenFile") != std::string::npos;
+    DoubleClick(bar);  // 4: back where it stood last (bottom)
+    record();
+    DoubleClick(bar);  // 5: floating again
+    record();
+    SendMessageA(GetParent(bar), WM_NCLBUTTONDBLCLK, HTCAPTION, 0);  // 6: the caption docks it
+    record();
+    Drag(bar, {midX, c.top + 2});  // 7: top again
+    record();
+  });
+  ASSERT_EQ(8u, seen.size());
+  auto vertical = [](const RECT& r) { return r.bottom - r.top > r.right - r.left; };
+  // Left: a column at the client's left edge; the view right of it.
+  EXPECT_EQ(frameSeen, seen[0].parent);
+  EXPECT_TRUE(vertical(seen[0].bar));
+  EXPECT_TRUE(seen[0].column);
+  EXPECT_EQ(seen[0].client.left, seen[0].bar.left);
+  EXPECT_GE(seen[0].view.left, seen[0].bar.right);
+  // Right.
+  EXPECT_TRUE(vertical(seen[1].bar));
+  EXPECT_TRUE(seen[1].column);
+  EXPECT_EQ(seen[1].client.right, seen[1].bar.right);
+  EXPECT_LE(seen[1].view.right, seen[1].bar.left);
+  EXPECT_EQ(seen[1].client.left, seen[1].view.left);
+  // Bottom: a row above the status bar, the view above it.
+  EXPECT_FALSE(vertical(seen[2].bar));
+  EXPECT_FALSE(seen[2].column);
+  EXPECT_EQ(seen[2].client.left, seen[2].bar.left);
+  EXPECT_EQ(seen[2].client.right, seen[2].bar.right);
+  EXPECT_LE(seen[2].view.bottom, seen[2].bar.top);
+  EXPECT_GT(seen[2].bar.top, (seen[2].client.top + seen[2].client.bottom) / 2);
+  // Floating: in its own window owned by the frame, named after the bar; the
+  // view takes the whole width and the top.
+  EXPECT_NE(frameSeen, seen[3].parent);
+  EXPECT_TRUE(floatOwned);
+  EXPECT_EQ("Standard", floatTitle);
+  EXPECT_FALSE(vertical(seen[3].bar));
+  EXPECT_FALSE(seen[3].column);
+  EXPECT_EQ(seen[3].client.top, seen[3].view.top);
+  EXPECT_EQ(seen[3].client.left, seen[3].view.left);
+  EXPECT_TRUE(clickFromFloating) << wintest::ReadFile(ui);
+  // Double-click: docked at the bottom again, then floating, then the caption docks it.
+  EXPECT_EQ(frameSeen, seen[4].parent);
+  EXPECT_LE(seen[4].view.bottom, seen[4].bar.top);
+  EXPECT_EQ(floatWindow, seen[5].parent);
+  EXPECT_EQ(frameSeen, seen[6].parent);
+  EXPECT_LE(seen[6].view.bottom, seen[6].bar.top);
+  // Top.
+  EXPECT_FALSE(vertical(seen[7].bar));
+  EXPECT_EQ(seen[7].client.top, seen[7].bar.top);
+  EXPECT_GE(seen[7].view.top, seen[7].bar.bottom);
+  DeleteFileA(ui.c_str());
+}
+
 // ---- keys named by menu texts ----
 
 struct Key {
