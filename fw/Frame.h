@@ -33,7 +33,11 @@ class CFrameWnd : public CWnd {
   bool OnCmdMsg(UINT id) override;
   bool RouteUpdate(CCmdUI& ui);
 
-  void AddBar(CControlBar* bar) { m_bars.push_back(bar); }
+  // Adds a bar and lays the frame out, so the bar has its place (and size) at once.
+  void AddBar(CControlBar* bar) {
+    m_bars.push_back(bar);
+    RecalcLayout();
+  }
   void SetStatusBar(CStatusBar* bar) { m_statusBar = bar; }
   CStatusBar* StatusBar() const { return m_statusBar; }
   void SetMessageText(const std::string& text);
