@@ -365,6 +365,53 @@ TEST(EditorFrame, ToolbarDocksAtEveryEdgeFloatsAndComesBack) {
   DeleteFileA(ui.c_str());
 }
 
+// A tip of a bar docked at the left edge shows beside the bar, level with the mouse.
+TEST(EditorFrame, TipsOfAVerticalBarShowBesideIt) {
+  ASSERT_NE(0, TheEngine().handle);
+  const std::string ui = wintest::TempPath("tip-ui");
+  const DWORD editorThread = GetCurrentThreadId();
+  RECT bar{}, tip{};
+  POINT mouse{};
+  bool shown = false;
+  RunEditor(ui, "", [&](HWND frame) {
+    HWND toolbar = GetDlgItem(frame, 59392);
+    RECT c = ClientScreenRect(frame);
+    Drag(toolbar, {c.left + 4, (c.top + c.bottom) / 2});
+    GetWindowRect(toolbar, &bar);
+    RECT button{};
+    SendMessageA(toolbar, TB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&button));  // Open
+    mouse = {(button.left + button.right) / 2, (button.top + button.bottom) / 2};
+    ClientToScreen(toolbar, &mouse);
+    // The pointer moves through the display server: move until it stays there.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      SetCursorPos(mouse.x, mouse.y);
+      Sleep(100);
+      POINT now{};
+      GetCursorPos(&now);
+      if (now.x == mouse.x && now.y == mouse.y) break;
+    }
+    SendMessageA(toolbar, WM_SETCURSOR, reinterpret_cast<WPARAM>(toolbar),
+                 MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    HWND tipWindow = nullptr;
+    shown = wintest::WaitFor(
+        [&] {
+          for (HWND w : wintest::ThreadWindows(editorThread))
+            if (w != frame && IsWindowVisible(w) && GetWindow(w, GW_OWNER) == frame &&
+                (GetWindowLongA(w, GWL_STYLE) & WS_POPUP) &&
+                (GetWindowLongA(w, GWL_STYLE) & WS_CAPTION) != WS_CAPTION)
+              tipWindow = w;
+          return tipWindow != nullptr;
+        },
+        5000);
+    if (tipWindow) GetWindowRect(tipWindow, &tip);
+  });
+  ASSERT_TRUE(shown) << "no tip over the docked bar";
+  EXPECT_EQ(bar.right + GetSystemMetrics(SM_CXBORDER), tip.left) << "right of the bar";
+  const int height = tip.bottom - tip.top;
+  EXPECT_EQ(mouse.y - height / 2, tip.top) << "level with the mouse";
+  DeleteFileA(ui.c_str());
+}
+
 // ---- keys named by menu texts ----
 
 struct Key {
