@@ -71,7 +71,7 @@ class HostClose : public ::testing::Test {
       if (ready && host) act(host);
       if (IsWindow(frame)) PostMessageA(frame, WM_CLOSE, 0, 0);
       WaitUntil([&] { return !IsWindow(frame); });
-      if (host && IsWindow(host)) PostMessageA(host, WM_CLOSE, 0, 0);
+      hosttest::CloseHost(pid);
     });
   }
 
@@ -222,7 +222,7 @@ TEST_F(HostClose, HostCloseOfAChangedScriptAsksToSaveAndCancelKeepsTheChange) {
     editorStays = IsWindow(frame) != FALSE;
     PostMessageA(frame, WM_CLOSE, 0, 0);  // asked again: No
     WaitUntil([&] { return !IsWindow(frame); });
-    PostMessageA(host, WM_CLOSE, 0, 0);
+    hosttest::CloseHost(pid);
   });
   ASSERT_TRUE(opened) << Trace();
   EXPECT_TRUE(result.finished);

@@ -112,7 +112,7 @@ TEST_F(Installed, DialogEditorGetsTheHelpFileAndStartsAgainAfterItWasClosed) {
         WaitUntil([&] { return !second || !IsWindow(second); }, 10000);
         PostMessageA(session.frame, WM_CLOSE, 0, 0);
         WaitUntil([&] { return !IsWindow(session.frame); });
-        if (HWND host = hosttest::FindHostWindow(pid)) PostMessageA(host, WM_CLOSE, 0, 0);
+        hosttest::CloseHost(pid);
       },
       dir + "\\");
   EXPECT_TRUE(result.finished);
@@ -134,7 +134,7 @@ TEST_F(Installed, WithoutTheDialogEditorTheEditorSaysItCannotFindIt) {
         WaitUntil([&] { return session.Ui().find("MessageBox") != std::string::npos; }, 10000);
         PostMessageA(session.frame, WM_CLOSE, 0, 0);
         WaitUntil([&] { return !IsWindow(session.frame); });
-        if (HWND host = hosttest::FindHostWindow(pid)) PostMessageA(host, WM_CLOSE, 0, 0);
+        hosttest::CloseHost(pid);
       },
       dir + "\\");
   EXPECT_TRUE(result.finished);

@@ -39,7 +39,7 @@ TEST(HostPrint, PrintWithoutAPrinterSaysSo) {
     WaitUntil([&] { return session.Ui().find(kMessage) != std::string::npos; }, 10000);
     PostMessageA(session.frame, WM_CLOSE, 0, 0);
     WaitUntil([&] { return !IsWindow(session.frame); });
-    if (HWND host = hosttest::FindHostWindow(pid)) PostMessageA(host, WM_CLOSE, 0, 0);
+    hosttest::CloseHost(pid);
   });
   EXPECT_TRUE(result.finished);
   std::string asked;

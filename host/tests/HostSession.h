@@ -46,6 +46,19 @@ inline HWND FindHostWindow(DWORD processId) {
   return nullptr;
 }
 
+// Closes the host's window once the editor has gone. A close that reaches the
+// host while the editor's last messages are still handled is taken for a
+// close with the editor running (the host only beeps), so it is repeated
+// until the window has gone (20 s at most).
+inline void CloseHost(DWORD processId) {
+  for (int i = 0; i < 60; ++i) {
+    HWND host = FindHostWindow(processId);
+    if (!host) return;
+    PostMessageA(host, WM_CLOSE, 0, 0);
+    WaitUntil([&] { return !IsWindow(host); }, 300);
+  }
+}
+
 class HostSession {
  public:
   HostSession() {
