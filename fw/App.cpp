@@ -43,7 +43,10 @@ CWinApp::CWinApp(const char* appName) : m_appName(appName ? appName : "") {
           size_t index = id - ID_FILE_MRU_FILE1;
           if (index < m_recent.size()) {
             std::string path = m_recent[index];
-            OpenDocumentFile(path.c_str());
+            // A file that is gone leaves the list once the open has said so.
+            if (!OpenDocumentFile(path.c_str()) &&
+                GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES)
+              RemoveFromRecentFileList(path);
           }
         },
         [this, id](CCmdUI& ui) { ui.Enable(id - ID_FILE_MRU_FILE1 < m_recent.size()); });
@@ -213,19 +216,44 @@ void CWinApp::AddToRecentFileList(const std::string& path) {
   if (m_recent.size() > static_cast<size_t>(m_maxRecent)) m_recent.resize(m_maxRecent);
 }
 
-void CWinApp::UpdateRecentFileMenu(HMENU fileMenu) const {
-  if (!fileMenu) return;
-  for (UINT id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_FILE4; ++id)
-    DeleteMenu(fileMenu, id, MF_BYCOMMAND);
-  // The list goes before the last item (Exit) and its separator.
-  int count = GetMenuItemCount(fileMenu);
-  int at = count >= 2 ? count - 2 : count;
-  for (size_t i = 0; i < m_recent.size(); ++i) {
-    char text[MAX_PATH + 8];
-    std::snprintf(text, sizeof text, "&%u %s", static_cast<unsigned>(i + 1), m_recent[i].c_str());
-    InsertMenuA(fileMenu, at + static_cast<int>(i), MF_BYPOSITION | MF_STRING,
-                ID_FILE_MRU_FILE1 + i, text);
+void CWinApp::RemoveFromRecentFileList(const std::string& path) {
+  auto same = [&](const std::string& p) { return lstrcmpiA(p.c_str(), path.c_str()) == 0; };
+  m_recent.erase(std::remove_if(m_recent.begin(), m_recent.end(), same), m_recent.end());
+}
+
+std::string RecentFileMenuText(size_t index, const std::string& path) {
+  // "&1 path"; an ampersand of the path is doubled so that it shows as itself.
+  std::string text = "&" + std::to_string(index + 1) + " ";
+  for (char c : path) {
+    text += c;
+    if (c == '&') text += '&';
   }
+  return text;
+}
+
+void CWinApp::UpdateRecentFileMenu(HMENU fileMenu) const {
+  if (!fileMenu || m_maxRecent == 0) return;
+  // The list stands where the menu holds its first entry ("Recent File" while empty).
+  int at = -1;
+  for (int i = 0, count = GetMenuItemCount(fileMenu); i < count; ++i) {
+    UINT id = GetMenuItemID(fileMenu, i);
+    if (id >= ID_FILE_MRU_FILE1 && id <= ID_FILE_MRU_FILE4) {
+      at = i;
+      break;
+    }
+  }
+  if (at < 0) return;
+  for (UINT id = ID_FILE_MRU_FILE1; id <= ID_FILE_MRU_FILE4; ++id)
+    while (DeleteMenu(fileMenu, id, MF_BYCOMMAND)) {
+    }
+  if (m_recent.empty()) {
+    InsertMenuA(fileMenu, at, MF_BYPOSITION | MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1,
+                "Recent File");
+    return;
+  }
+  for (size_t i = 0; i < m_recent.size(); ++i)
+    InsertMenuA(fileMenu, at + static_cast<int>(i), MF_BYPOSITION | MF_STRING,
+                ID_FILE_MRU_FILE1 + i, RecentFileMenuText(i, m_recent[i]).c_str());
 }
 
 void CWinApp::WinHelp(ULONG_PTR data, UINT command) {

@@ -71,7 +71,11 @@ class CWinApp : public CCmdTarget {
   void LoadStdProfileSettings(int maxRecent = 4);
   void SaveStdProfileSettings() const;
   void AddToRecentFileList(const std::string& path);
+  void RemoveFromRecentFileList(const std::string& path);
   const std::vector<std::string>& RecentFiles() const { return m_recent; }
+  // Puts the list into a drop-down menu that holds a recent-file entry (ids
+  // 57616 to 57619): "&1 path" and so on, or a greyed "Recent File" while the
+  // list is empty. Menus without such an entry are left alone.
   void UpdateRecentFileMenu(HMENU fileMenu) const;
 
   // Help.
@@ -94,6 +98,9 @@ class CWinApp : public CCmdTarget {
 // A file-dialog filter from a resource text such as "Text|*.txt|": the last
 // character is the separator and every occurrence becomes a zero.
 std::string FilterFromResource(const std::string& text);
+
+// The text of recent-file entry `index` (from 0): "&1 path", ampersands doubled.
+std::string RecentFileMenuText(size_t index, const std::string& path);
 
 // The one application object of the running program (or of the loaded library).
 CWinApp* AfxGetApp();

@@ -1,7 +1,11 @@
 #include "fw/Bars.h"
 
-#include <algorithm>
+#include <windowsx.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "fw/FloatingBar.h"
 #include "fw/Frame.h"
 #include "fw/Strings.h"
 
@@ -23,23 +27,211 @@ class ToolCmdUI : public CCmdUI {
 };
 }  // namespace
 
-bool CToolBar::Create(CWnd* parent, UINT barId, bool builtInTips) {
-  EnsureCommonControls();
-  m_barId = barId;
-  if (!CreateEx(0, TOOLBARCLASSNAMEA, "",
-                WS_CHILD | WS_VISIBLE | CCS_TOP | (builtInTips ? TBSTYLE_TOOLTIPS : 0) | TBSTYLE_FLAT,
-                0, 0, 0, 0,
-                parent->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(barId))))
-    return false;
-  SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
-  return true;
-}
+namespace {
+// How near an edge of the frame's client area a dropped bar docks there.
+constexpr int kDockReach = 32;
+// A drag shorter than this (in pixels, either way) is a click, not a move.
+constexpr int kDragStart = 4;
+}  // namespace
+
+CToolBar::CToolBar() = default;
 
 CToolBar::~CToolBar() {
   if (m_disabledImages) {
     if (m_hWnd && IsWindow(m_hWnd)) SendMessage(TB_SETDISABLEDIMAGELIST, 0, 0);
     ImageList_Destroy(m_disabledImages);
   }
+  // The floating window holds the bar as its child: the bar goes first.
+  if (m_hWnd && IsWindow(m_hWnd) && m_floating) DestroyWindow();
+}
+
+bool CToolBar::Create(CWnd* parent, UINT barId, bool builtInTips) {
+  EnsureCommonControls();
+  m_barId = barId;
+  m_frame = dynamic_cast<CFrameWnd*>(parent);
+  // The frame places the bar (CCS_NOPARENTALIGN | CCS_NORESIZE): along any edge or floating.
+  if (!CreateEx(0, TOOLBARCLASSNAMEA, "",
+                WS_CHILD | WS_VISIBLE | CCS_TOP | CCS_NOPARENTALIGN | CCS_NORESIZE | CCS_NODIVIDER |
+                    (builtInTips ? TBSTYLE_TOOLTIPS : 0) | TBSTYLE_FLAT,
+                0, 0, 0, 0, parent->m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(barId))))
+    return false;
+  SendMessage(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
+  return true;
+}
+
+HWND CToolBar::FloatingWindow() const {
+  return m_side == DockSide::Floating && m_floating ? m_floating->m_hWnd : nullptr;
+}
+
+void CToolBar::Show(bool show) {
+  ShowWindow(m_hWnd, show ? SW_SHOW : SW_HIDE);
+  if (HWND floating = FloatingWindow()) ShowWindow(floating, show ? SW_SHOWNOACTIVATE : SW_HIDE);
+}
+
+void CToolBar::SetOrientation(bool vertical) {
+  const int count = static_cast<int>(SendMessage(TB_BUTTONCOUNT));
+  for (int i = 0; i < count; ++i) {
+    TBBUTTONINFOA info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_STATE | TBIF_BYINDEX;
+    if (SendMessage(TB_GETBUTTONINFOA, i, reinterpret_cast<LPARAM>(&info)) < 0) continue;
+    BYTE state = vertical ? (info.fsState | TBSTATE_WRAP) : (info.fsState & ~TBSTATE_WRAP);
+    if (state == info.fsState) continue;
+    info.fsState = state;
+    SendMessage(TB_SETBUTTONINFOA, i, reinterpret_cast<LPARAM>(&info));
+  }
+  LONG style = GetWindowLongA(m_hWnd, GWL_STYLE);
+  LONG wanted = vertical ? (style | CCS_VERT) : (style & ~CCS_VERT);
+  if (wanted != style) SetWindowLongA(m_hWnd, GWL_STYLE, wanted);
+}
+
+SIZE CToolBar::NeededSize() const {
+  const int count = static_cast<int>(SendMessage(TB_BUTTONCOUNT));
+  const DWORD buttonSize = static_cast<DWORD>(SendMessage(TB_GETBUTTONSIZE));
+  SIZE size{LOWORD(buttonSize) + 4, HIWORD(buttonSize) + 4};
+  // The extent of the buttons as they are laid out now.
+  RECT extent{0, 0, 0, 0};
+  for (int i = 0; i < count; ++i) {
+    RECT r{};
+    if (SendMessage(TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) {
+      extent.right = std::max(extent.right, r.right);
+      extent.bottom = std::max(extent.bottom, r.bottom);
+    }
+  }
+  if (IsVertical()) {
+    size.cx = std::max<LONG>(size.cx, extent.right + 4);
+    size.cy = extent.bottom + 4;
+  } else {
+    size.cx = extent.right + 4;
+    size.cy = std::max<LONG>(size.cy, extent.bottom + 4);
+  }
+  return size;
+}
+
+DockSide CToolBar::SideForDrop(POINT screen) const {
+  if (!m_frame || !m_frame->m_hWnd) return DockSide::Floating;
+  RECT client{};
+  GetClientRect(m_frame->m_hWnd, &client);
+  MapWindowPoints(m_frame->m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  // Within reach of an edge of the client area (inside it or just outside).
+  if (screen.x < client.left - kDockReach || screen.x > client.right + kDockReach ||
+      screen.y < client.top - kDockReach || screen.y > client.bottom + kDockReach)
+    return DockSide::Floating;
+  const int toLeft = std::abs(screen.x - client.left);
+  const int toRight = std::abs(client.right - screen.x);
+  const int toTop = std::abs(screen.y - client.top);
+  const int toBottom = std::abs(client.bottom - screen.y);
+  const int nearest = std::min(std::min(toLeft, toRight), std::min(toTop, toBottom));
+  if (nearest > kDockReach) return DockSide::Floating;
+  if (nearest == toTop) return DockSide::Top;
+  if (nearest == toBottom) return DockSide::Bottom;
+  return nearest == toLeft ? DockSide::Left : DockSide::Right;
+}
+
+void CToolBar::Dock(DockSide side) {
+  if (!m_frame || !m_frame->m_hWnd || !m_hWnd) return;
+  if (side == DockSide::Floating) {
+    RECT r{};
+    GetWindowRect(m_hWnd, &r);
+    Float({r.left, r.top});
+    return;
+  }
+  const bool visible = IsVisible();
+  if (m_side == DockSide::Floating) {
+    ::SetParent(m_hWnd, m_frame->m_hWnd);
+    if (m_floating && m_floating->m_hWnd) ShowWindow(m_floating->m_hWnd, SW_HIDE);
+  }
+  m_side = side;
+  m_lastDocked = side;
+  SetOrientation(IsVertical());
+  if (!visible) ShowWindow(m_hWnd, SW_HIDE);
+  m_frame->RecalcLayout();
+}
+
+void CToolBar::Float(POINT screen) {
+  if (!m_frame || !m_frame->m_hWnd || !m_hWnd) return;
+  if (!m_floating) {
+    m_floating = std::make_unique<CFloatingBarWnd>();
+    if (!m_floating->Create(m_frame, this)) {
+      m_floating.reset();
+      return;
+    }
+  }
+  const bool visible = IsVisible();
+  if (m_side != DockSide::Floating) m_lastDocked = m_side;
+  m_side = DockSide::Floating;
+  SetOrientation(false);
+  ::SetParent(m_hWnd, m_floating->m_hWnd);
+  // Its buttons still speak to the frame.
+  SendMessage(TB_SETPARENT, reinterpret_cast<WPARAM>(m_frame->m_hWnd));
+  const SIZE size = NeededSize();
+  SetWindowPos(m_hWnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (visible) {
+    m_floating->ShowAt(screen, size);
+  } else {
+    ShowWindow(m_floating->m_hWnd, SW_HIDE);
+  }
+  m_frame->RecalcLayout();
+}
+
+bool CToolBar::IsGrip(POINT client) const {
+  if (!m_frame) return false;
+  POINT p = client;
+  int index = static_cast<int>(SendMessage(TB_HITTEST, 0, reinterpret_cast<LPARAM>(&p)));
+  // On a button: a nonnegative index; a separator counts as the bar itself.
+  return index < 0 || index >= ButtonCount() || m_ids[index] == 0;
+}
+
+void CToolBar::Drop(POINT screen) {
+  DockSide side = SideForDrop(screen);
+  if (side == DockSide::Floating)
+    Float(screen);
+  else
+    Dock(side);
+}
+
+LRESULT CToolBar::WindowProc(UINT msg, WPARAM, LPARAM lp) {
+  switch (msg) {
+    case WM_LBUTTONDOWN: {
+      POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      if (!IsGrip(at)) break;
+      m_dragging = true;
+      m_dragFrom = at;
+      ClientToScreen(m_hWnd, &m_dragFrom);
+      SetCapture(m_hWnd);
+      return 0;
+    }
+    case WM_MOUSEMOVE:
+      if (m_dragging) return 0;
+      break;
+    case WM_LBUTTONUP:
+      if (m_dragging) {
+        m_dragging = false;
+        if (GetCapture() == m_hWnd) ReleaseCapture();
+        POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        ClientToScreen(m_hWnd, &at);
+        if (std::abs(at.x - m_dragFrom.x) >= kDragStart ||
+            std::abs(at.y - m_dragFrom.y) >= kDragStart)
+          Drop(at);
+        return 0;
+      }
+      break;
+    case WM_CAPTURECHANGED:
+      m_dragging = false;
+      break;
+    case WM_LBUTTONDBLCLK: {
+      POINT at{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+      if (!IsGrip(at)) break;
+      if (m_side == DockSide::Floating)
+        Dock(m_lastDocked);
+      else
+        Dock(DockSide::Floating);
+      return 0;
+    }
+    default:
+      break;
+  }
+  return Default();
 }
 
 bool CToolBar::LoadBitmap(UINT bitmapId, UINT disabledBitmapId) {

@@ -99,29 +99,58 @@ void CFrameWnd::RecalcLayout() {
   if (!m_hWnd) return;
   RECT client{};
   GetClientRect(m_hWnd, &client);
-  int top = client.top;
-  int bottom = client.bottom;
+  RECT free = client;
+  auto place = [](HWND bar, int x, int y, int cx, int cy) {
+    SetWindowPos(bar, nullptr, x, y, cx > 0 ? cx : 0, cy > 0 ? cy : 0,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  };
+  // Bars that place themselves (the status bar) first, along the bottom.
   for (CControlBar* bar : m_bars) {
-    if (!bar->m_hWnd) continue;
-    if (!bar->IsVisible()) continue;
+    if (!bar->m_hWnd || !bar->IsVisible() || dynamic_cast<CToolBar*>(bar)) continue;
     // The common controls place themselves on a size message (top or bottom by style).
     ::SendMessageA(bar->m_hWnd, WM_SIZE, 0, 0);
     if (bar == static_cast<CControlBar*>(m_statusBar)) m_statusBar->RecalcWidths();
     RECT r{};
     GetWindowRect(bar->m_hWnd, &r);
-    int height = r.bottom - r.top;
+    const int height = r.bottom - r.top;
     if (GetWindowLongA(bar->m_hWnd, GWL_STYLE) & CCS_BOTTOM & ~CCS_TOP) {
-      bottom -= height;
+      free.bottom -= height;
     } else {
-      // Every top bar aligns itself to the very top: stack them one below the other.
-      SetWindowPos(bar->m_hWnd, nullptr, client.left, top, client.right - client.left, height,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      top += height;
+      place(bar->m_hWnd, free.left, free.top, free.right - free.left, height);
+      free.top += height;
+    }
+  }
+  // Docked toolbars: the rows along the top and the bottom take the whole
+  // width, the columns along the sides the height that is left.
+  for (DockSide pass : {DockSide::Top, DockSide::Bottom, DockSide::Left, DockSide::Right}) {
+    for (CControlBar* b : m_bars) {
+      auto* bar = dynamic_cast<CToolBar*>(b);
+      if (!bar || !bar->m_hWnd || !bar->IsVisible() || bar->Side() != pass) continue;
+      const SIZE size = bar->NeededSize();
+      switch (pass) {
+        case DockSide::Top:
+          place(bar->m_hWnd, free.left, free.top, free.right - free.left, size.cy);
+          free.top += size.cy;
+          break;
+        case DockSide::Bottom:
+          free.bottom -= size.cy;
+          place(bar->m_hWnd, free.left, free.bottom, free.right - free.left, size.cy);
+          break;
+        case DockSide::Left:
+          place(bar->m_hWnd, free.left, free.top, size.cx, free.bottom - free.top);
+          free.left += size.cx;
+          break;
+        default:
+          free.right -= size.cx;
+          place(bar->m_hWnd, free.right, free.top, size.cx, free.bottom - free.top);
+          break;
+      }
     }
   }
   if (m_view && m_view->m_hWnd)
-    MoveWindow(m_view->m_hWnd, client.left, top, client.right - client.left,
-               bottom > top ? bottom - top : 0, TRUE);
+    MoveWindow(m_view->m_hWnd, free.left, free.top,
+               free.right > free.left ? free.right - free.left : 0,
+               free.bottom > free.top ? free.bottom - free.top : 0, TRUE);
 }
 
 void CFrameWnd::OnIdleUpdateCmdUI() {
@@ -182,6 +211,15 @@ void CFrameWnd::OnInitMenuPopup(HMENU menu) {
 void CFrameWnd::OnMenuSelect(UINT item, UINT flags, HMENU menu) {
   if (flags == 0xFFFF && menu == nullptr) {
     SetMessageText(m_idleMessageId);
+  } else if ((flags & MF_POPUP) && !(flags & (MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK)) &&
+             m_menuPromptBase != 0) {
+    // A drop-down menu: the system menu's prompt, or the one of its place in the menu bar.
+    if (flags & MF_SYSMENU)
+      SetMessageText(m_systemMenuPrompt);
+    else if (menu == ::GetMenu(m_hWnd))
+      SetMessageText(m_menuPromptBase + item);
+    else
+      SetMessageText(std::string());
   } else if (!(flags & (MF_POPUP | MF_SEPARATOR)) && item != 0) {
     SetMessageText(item);
   } else {
@@ -227,7 +265,10 @@ LRESULT CFrameWnd::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_INITMENUPOPUP:
       Default();
-      if (!HIWORD(lp)) OnInitMenuPopup(reinterpret_cast<HMENU>(wp));
+      if (!HIWORD(lp)) {
+        if (CWinApp* app = AfxGetApp()) app->UpdateRecentFileMenu(reinterpret_cast<HMENU>(wp));
+        OnInitMenuPopup(reinterpret_cast<HMENU>(wp));
+      }
       return 0;
     case WM_MENUSELECT:
       OnMenuSelect(LOWORD(wp), HIWORD(wp), reinterpret_cast<HMENU>(lp));

@@ -33,7 +33,11 @@ class CFrameWnd : public CWnd {
   bool OnCmdMsg(UINT id) override;
   bool RouteUpdate(CCmdUI& ui);
 
-  void AddBar(CControlBar* bar) { m_bars.push_back(bar); }
+  // Adds a bar and lays the frame out, so the bar has its place (and size) at once.
+  void AddBar(CControlBar* bar) {
+    m_bars.push_back(bar);
+    RecalcLayout();
+  }
   void SetStatusBar(CStatusBar* bar) { m_statusBar = bar; }
   CStatusBar* StatusBar() const { return m_statusBar; }
   void SetMessageText(const std::string& text);
@@ -47,6 +51,12 @@ class CFrameWnd : public CWnd {
   void UpdateFrameTitle();
   void SetAddDocumentToTitle(bool add) { m_addToTitle = add; }
   const std::string& BaseTitle() const { return m_title; }
+  // Prompts of the drop-down menus: `systemMenu` for the system menu, `first`
+  // + position in the menu bar for the others (none while `first` is 0).
+  void SetMenuPrompts(UINT systemMenu, UINT first) {
+    m_systemMenuPrompt = systemMenu;
+    m_menuPromptBase = first;
+  }
 
  protected:
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -70,6 +80,8 @@ class CFrameWnd : public CWnd {
   CStatusBar* m_statusBar = nullptr;
   bool m_addToTitle = true;
   UINT m_idleMessageId = 57345;
+  UINT m_systemMenuPrompt = 0;
+  UINT m_menuPromptBase = 0;
 };
 
 }  // namespace fw

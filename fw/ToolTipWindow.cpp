@@ -72,7 +72,9 @@ void CToolTipWindow::HideTip() {
 
 void CToolTipWindow::OnEnable(bool enable) {
   enabled = enable;
-  if (enable) HideTip();
+  // Either way no tip stays: switched off, a tip on screen would never be
+  // taken away (the timer stops once the window is disabled).
+  HideTip();
 }
 
 void CToolTipWindow::OnTimer() {

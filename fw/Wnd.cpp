@@ -142,6 +142,7 @@ LRESULT CWnd::Default() {
 LRESULT CWnd::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
   CurrentMessage saved = m_current;
   m_current = {msg, wp, lp};
+  ++m_dispatchDepth;
   LRESULT result = 0;
   try {
     result = WindowProc(msg, wp, lp);
@@ -152,6 +153,11 @@ LRESULT CWnd::Dispatch(UINT msg, WPARAM wp, LPARAM lp) {
     result = 0;
   }
   m_current = saved;
+  if (--m_dispatchDepth == 0 && m_ncDestroyPending) {
+    // The window went while one of its handlers ran: the object may go now.
+    m_ncDestroyPending = false;
+    PostNcDestroy();
+  }
   return result;
 }
 
@@ -164,7 +170,10 @@ LRESULT CALLBACK BoundWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     if (wnd->m_superProc && wnd->m_superProc != DefWindowProcA)
       SetWindowLongPtrA(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(wnd->m_superProc));
     wnd->m_hWnd = nullptr;
-    wnd->PostNcDestroy();
+    if (wnd->m_dispatchDepth > 0)
+      wnd->m_ncDestroyPending = true;  // an outer handler of this window still runs
+    else
+      wnd->PostNcDestroy();
     return r;
   }
   return wnd->Dispatch(msg, wp, lp);

@@ -58,6 +58,11 @@ class CWnd : public CCmdTarget {
   LRESULT Dispatch(UINT msg, WPARAM wp, LPARAM lp);
 
   WNDPROC m_superProc = nullptr;
+  // Handlers of this window running now (nested sends included). A window
+  // destroyed from inside one of its own handlers is told PostNcDestroy only
+  // when the outermost handler has returned, so no handler runs on a deleted object.
+  int m_dispatchDepth = 0;
+  bool m_ncDestroyPending = false;
   struct CurrentMessage {
     UINT msg;
     WPARAM wp;

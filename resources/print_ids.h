@@ -4,6 +4,16 @@
 
 #define IDD_PRINT 5006
 
+/* The box shown while pages are sent to the printer, with its Cancel button. */
+#define IDD_PRINT_ABORT 5030
+#define IDC_PRINT_ABORT_TEXT 1210
+
+/* What a print that fails says. */
+#define IDS_PRINT_NO_PRINTER 5031
+#define IDS_PRINT_START_FAILED 5032
+#define IDS_PRINT_PAGE_TOO_SMALL 5033
+#define IDS_PRINT_PAGE_FAILED 5034
+
 /* The dialog's Help button */
 #define IDC_PRINT_HELP 100
 

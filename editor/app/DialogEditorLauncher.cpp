@@ -25,7 +25,9 @@ void DialogEditorLauncher::Launch(HWND mainWindow, const std::string& helpFile) 
     fw::MessageBoxText("Could not find dialog editor executable", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  std::string commandLine = std::string(path) + " " + helpFile;
+  // The program's path is quoted: one with blanks would otherwise be split
+  // and the dialog editor would take part of it for its help file.
+  std::string commandLine = "\"" + std::string(path) + "\" " + helpFile;
   std::vector<char> writable(commandLine.begin(), commandLine.end());
   writable.push_back('\0');
   STARTUPINFOA si{};
@@ -38,19 +40,27 @@ void DialogEditorLauncher::Launch(HWND mainWindow, const std::string& helpFile) 
     fw::MessageBoxText("Unable to start dialog editor", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
+  const DWORD started = GetTickCount();
   WaitForInputIdle(pi.hProcess, 10000);
   // Its main window: the first visible top-level window of the new process
-  // (a hidden helper window of it may come first in the Z-order).
+  // (a hidden helper window of it may come first in the Z-order). A program
+  // may turn idle before its main window exists: look again for a while, as
+  // long as the process lives, within the same 10 s.
   HWND found = nullptr;
   HWND firstOfProcess = nullptr;
-  for (HWND h = GetWindow(mainWindow, GW_HWNDFIRST); h && !found; h = GetWindow(h, GW_HWNDNEXT)) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(h, &process);
-    if (process != pi.dwProcessId) continue;
-    if (!firstOfProcess) firstOfProcess = h;
-    if (IsWindowVisible(h)) found = h;
+  for (;;) {
+    for (HWND h = GetWindow(mainWindow, GW_HWNDFIRST); h && !found; h = GetWindow(h, GW_HWNDNEXT)) {
+      DWORD process = 0;
+      GetWindowThreadProcessId(h, &process);
+      if (process != pi.dwProcessId) continue;
+      if (!firstOfProcess) firstOfProcess = h;
+      if (IsWindowVisible(h)) found = h;
+    }
+    if (found || GetTickCount() - started >= 10000 ||
+        WaitForSingleObject(pi.hProcess, 50) != WAIT_TIMEOUT)
+      break;
   }
-  if (!found) found = firstOfProcess;
+  if (!found && firstOfProcess && IsWindow(firstOfProcess)) found = firstOfProcess;
   CloseHandle(pi.hProcess);
   CloseHandle(pi.hThread);
   if (found) {

@@ -216,6 +216,12 @@ void CQxeditApp::SetRunState(uint32_t state) {
   runState = state;
 }
 
+void CQxeditApp::SystemColoursChanged() {
+  if (!m_ctl3d) return;
+  using ColourChangeFn = BOOL(WINAPI*)();
+  if (auto change = fw::GetProc<ColourChangeFn>(m_ctl3d, "Ctl3dColorChange")) change();
+}
+
 int CQxeditApp::ExitInstance() {
   if (m_exited) return 0;
   if (m_ctl3d) {

@@ -42,6 +42,8 @@ class CQxeditApp : public fw::CWinApp {
   // The only place the run state changes: the view is read-only while a
   // script runs or is paused and editable again when it is idle.
   void SetRunState(uint32_t state);
+  // The system colours changed: the 3-D control library, when loaded, is told.
+  void SystemColoursChanged();
 
   uint32_t engineHandle = 0;
   HWND variablesWindow = nullptr;

@@ -40,9 +40,8 @@ const UINT kToolbarSlots[24] = {ID_FILE_NEW,
                                 ID_TOOLS_DIALOG};
 
 // The tip of each slot ("New" ... "Dialog Editor"), 0 for separators.
-const UINT kToolbarTips[24] = {1072, 1073, 1074, 0,    1075, 0,    1076, 1077,
-                               1078, 0,    1079, 0,    1080, 1081, 1082, 0,
-                               1083, 1084, 1085, 0,    1086, 1087, 0,    1088};
+const UINT kToolbarTips[24] = {1072, 1073, 1074, 0, 1075, 0,    1076, 1077, 1078, 0,    1079, 0,
+                               1080, 1081, 1082, 0, 1083, 1084, 1085, 0,    1086, 1087, 0,    1088};
 
 const UINT kIndicators[4] = {ID_SEPARATOR, ID_INDICATOR_RUN, ID_INDICATOR_MOD, ID_INDICATOR_LINE};
 
@@ -150,7 +149,8 @@ int CQxeditFrame::OnCreate(CREATESTRUCTA* cs) {
   if (!m_toolTips.Create(m_hWnd, newShell != 0)) return -1;
   if (!ReadFlagSetting(qx::settings::kMiscOptions, qx::settings::kToolTipsEnabled))
     EnableWindow(m_toolTips.m_hWnd, FALSE);
-  if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR, false) || !m_toolBar.LoadBitmap(IDB_QXEDIT_TOOLBAR, IDB_QXEDIT_TOOLBAR_DISABLED) ||
+  if (!m_toolBar.Create(this, AFX_IDW_TOOLBAR, false) ||
+      !m_toolBar.LoadBitmap(IDB_QXEDIT_TOOLBAR, IDB_QXEDIT_TOOLBAR_DISABLED) ||
       !m_toolBar.SetButtons(kToolbarSlots, 24))
     return -1;
   m_toolBar.SetTips(&m_toolTips, kToolbarTips, 24);
@@ -160,6 +160,7 @@ int CQxeditFrame::OnCreate(CREATESTRUCTA* cs) {
   if (m_statusFont) m_statusBarPanes.SetFont(m_statusFont);
   if (!m_statusBarPanes.SetIndicators(kIndicators, 4)) return -1;
   m_statusBarPanes.SetPaneStretch(0, 100);
+  SetMenuPrompts(IDS_MENU_SYSTEM, IDS_MENU_FILE);
   AddBar(&m_toolBar);
   AddBar(&m_statusBarPanes);
   SetStatusBar(&m_statusBarPanes);
@@ -198,8 +199,63 @@ void CQxeditFrame::RecalcLayout() {
   m_toolTips.SetHotRect(hot);
 }
 
+void CQxeditFrame::OnClose() {
+  CQxeditApp& app = QxeditApp();
+  if (app.engineHandle && app.runState != RunStateIdle && pendingClose == 0 &&
+      qx::Engine::IsLoaded()) {
+    const int32_t h = static_cast<int32_t>(app.engineHandle);
+    int answer = fw::MessageBoxId(IDS_SCRIPT_RUNNING, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (answer == IDYES) {
+      // The run-ended notification closes the frame (it may arrive while waiting).
+      pendingClose = 2;
+      qx::Eng().EngControl(h, qx::kControlStop);
+      qx::Eng().EngWaitStopped(h);
+      return;
+    }
+    if (answer != IDNO) return;
+    // The script goes on without the editor.
+    if (app.runState == RunStatePaused) qx::Eng().EngControl(h, qx::kControlContinue);
+  }
+  fw::CFrameWnd::OnClose();
+}
+
+BOOL CQxeditFrame::OnQueryEndSession() {
+  CQxeditApp& app = QxeditApp();
+  fw::CDocument* doc = GetActiveDocument();
+  const bool scriptActive = app.runState != RunStateIdle;
+  if (scriptActive || (doc && doc->IsModified())) {
+    if (IsIconic(m_hWnd)) ShowWindow(m_hWnd, SW_RESTORE);
+    BringWindowToTop(m_hWnd);
+    SetForegroundWindow(m_hWnd);
+  }
+  // The running script first: a refusal here leaves the document as it was.
+  if (app.engineHandle && scriptActive && qx::Engine::IsLoaded()) {
+    if (fw::MessageBoxId(IDS_SCRIPT_RUNNING, MB_YESNO | MB_ICONQUESTION) != IDYES) return FALSE;
+    const int32_t h = static_cast<int32_t>(app.engineHandle);
+    qx::Eng().EngControl(h, qx::kControlStop);
+    qx::Eng().EngWaitStopped(h);
+  }
+  if (!fw::CFrameWnd::OnQueryEndSession()) return FALSE;
+  // Agreed: the close that follows does not ask about the document again.
+  if (doc) doc->SetModifiedFlag(false);
+  return TRUE;
+}
+
 LRESULT CQxeditFrame::WindowProc(UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_ACTIVATEAPP) OnActivateApp(wp != 0);
+  if (msg == WM_ACTIVATEAPP) {
+    OnActivateApp(wp != 0);
+    LRESULT r = fw::CFrameWnd::WindowProc(msg, wp, lp);
+    // Becoming active brings the frame forward (its open dialog, if any),
+    // unless the frame or a window it owns is in front already.
+    if (wp && m_hWnd && IsWindowVisible(m_hWnd) && !IsIconic(m_hWnd)) {
+      HWND front = GetForegroundWindow();
+      bool ours = false;
+      for (HWND w = front; w && !ours; w = GetWindow(w, GW_OWNER)) ours = w == m_hWnd;
+      if (!ours) SetForegroundWindow(GetLastActivePopup(m_hWnd));
+    }
+    return r;
+  }
+  if (msg == WM_SYSCOLORCHANGE) QxeditApp().SystemColoursChanged();
   if (msg == WM_QX2 && msg != 0) {
     // The variables window was closed by the user and is about to go.
     QxeditApp().watchEnabled = 0;
@@ -305,7 +361,8 @@ void CQxeditFrame::OnStateChanged(qx::EngineNotification&, int16_t reason, int32
       if (moduleFile(position.moduleId) == title) app.documentModule = position.moduleId;
     }
     // The first pause of a run opens the variables window when it is wanted.
-    if (app.watchEnabled) app.variablesWindow = qx::CreateVariableWindow(fw::ResourceInstance(), m_hWnd);
+    if (app.watchEnabled)
+      app.variablesWindow = qx::CreateVariableWindow(fw::ResourceInstance(), m_hWnd);
   }
   if (position.moduleId != app.documentModule) {
     // The script stands in another module: open its source.

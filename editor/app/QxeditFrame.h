@@ -31,6 +31,11 @@ class CQxeditFrame : public fw::CFrameWnd, private qx::EngineNotificationHandler
   LRESULT WindowProc(UINT msg, WPARAM wp, LPARAM lp) override;
   void OnDestroy() override;
   void RecalcLayout() override;
+  // Closing while a script runs or is paused asks first (stop, let it go on, or stay).
+  void OnClose() override;
+  // The end of the session or the host's close request: the running script
+  // and then the document are asked about; true when the editor may go.
+  BOOL OnQueryEndSession() override;
 
  private:
   // The engine's notifications ("WM_QXEDIT").

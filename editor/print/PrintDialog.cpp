@@ -129,6 +129,84 @@ bool IsEmpty(const LeditRange& r) {
   return r.startLine == r.endLine && r.startColumn == r.endColumn;
 }
 
+// True when at least one printer is installed (local or connected).
+bool PrinterInstalled() {
+  DWORD needed = 0, returned = 0;
+  EnumPrintersA(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, nullptr, 0, &needed,
+                &returned);
+  return needed > 0;
+}
+
+// The modeless box with Cancel shown while the pages are sent.
+struct AbortBox {
+  HWND window = nullptr;
+  bool cancelled = false;
+};
+
+constexpr char kAbortProp[] = "qx.print.abort";
+AbortBox* g_abortBox = nullptr;  // the box of the job being printed (one at a time)
+
+INT_PTR CALLBACK AbortBoxProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_INITDIALOG:
+      SetPropA(dialog, kAbortProp, reinterpret_cast<HANDLE>(lp));
+      return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wp) == IDCANCEL) {
+        if (auto* box = static_cast<AbortBox*>(GetPropA(dialog, kAbortProp))) box->cancelled = true;
+        return TRUE;
+      }
+      return FALSE;
+    case WM_DESTROY:
+      RemovePropA(dialog, kAbortProp);
+      return FALSE;
+  }
+  return FALSE;
+}
+
+// Lets the box (and the rest of the program) see its messages; false once
+// the user cancelled.
+bool PumpAbortBox(AbortBox& box) {
+  MSG msg;
+  while (!box.cancelled && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      // The program is ending: give the job up and leave the quit for the loop.
+      PostQuitMessage(static_cast<int>(msg.wParam));
+      box.cancelled = true;
+      break;
+    }
+    if (!box.window || !IsDialogMessageA(box.window, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  }
+  return !box.cancelled;
+}
+
+// The spooler asks this while it renders a page.
+BOOL CALLBACK PrintAbortProc(HDC, int) {
+  return g_abortBox ? PumpAbortBox(*g_abortBox) : TRUE;
+}
+
+UINT FailureMessage(PrintFailure failure) {
+  switch (failure) {
+    case PrintFailure::NoPrinter:
+      return IDS_PRINT_NO_PRINTER;
+    case PrintFailure::StartDocument:
+      return IDS_PRINT_START_FAILED;
+    case PrintFailure::PageTooSmall:
+      return IDS_PRINT_PAGE_TOO_SMALL;
+    case PrintFailure::Page:
+      return IDS_PRINT_PAGE_FAILED;
+    default:
+      return 0;
+  }
+}
+
+void ReportFailure(PrintFailure failure) {
+  if (UINT id = FailureMessage(failure)) fw::MessageBoxId(id, MB_OK | MB_ICONEXCLAMATION);
+}
+
 }  // namespace
 
 PrintDialogHandler SetPrintDialogHandler(PrintDialogHandler handler) {
@@ -190,8 +268,18 @@ bool PrintScript(HWND owner, HWND ledit, PrintOptions* options, const std::strin
     chosen = RunPrintDialog(pd);
   }
   KeepChoice(pd);
-  if (!chosen || !pd.hDC) {
+  if (!chosen) {
+    // The system dialog does not open without a printer; say so rather than
+    // doing nothing. (A dialog answered by a handler speaks for itself.)
+    const DWORD error = PrintDialogSlot() ? 0 : CommDlgExtendedError();
+    if (error == PDERR_NODEFAULTPRN || error == PDERR_NODEVICES ||
+        (!PrintDialogSlot() && !PrinterInstalled()))
+      ReportFailure(PrintFailure::NoPrinter);
     if (pd.hDC) DeleteDC(pd.hDC);
+    return false;
+  }
+  if (!pd.hDC) {
+    ReportFailure(PrintFailure::StartDocument);
     return false;
   }
 
@@ -214,10 +302,32 @@ bool PrintScript(HWND owner, HWND ledit, PrintOptions* options, const std::strin
   RECT area{0, 0, GetDeviceCaps(pd.hDC, HORZRES), GetDeviceCaps(pd.hDC, VERTRES)};
   std::unique_ptr<PageOutput> out =
       PageOutputSlot() ? PageOutputSlot()(pd.hDC) : std::make_unique<DcPageOutput>(pd.hDC, true);
-  const int pages = out ? RenderScript(pd.hDC, area, *out, job) : -1;
+
+  // The Cancel box; the owner takes no input until the job is done.
+  AbortBox box;
+  box.window = CreateDialogParamA(fw::ResourceInstance(), MAKEINTRESOURCEA(IDD_PRINT_ABORT), owner,
+                                  AbortBoxProc, reinterpret_cast<LPARAM>(&box));
+  if (box.window) {
+    SetDlgItemTextA(box.window, IDC_PRINT_ABORT_TEXT, fileName.c_str());
+    ShowWindow(box.window, SW_SHOW);
+    UpdateWindow(box.window);
+  }
+  const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  AbortBox* previousBox = std::exchange(g_abortBox, &box);
+  SetAbortProc(pd.hDC, PrintAbortProc);
+
+  PrintFailure failure = PrintFailure::StartDocument;
+  const int pages =
+      out ? RenderScript(pd.hDC, area, *out, job, &failure, [&box] { return PumpAbortBox(box); })
+          : -1;
   out.reset();
   DeleteDC(pd.hDC);
+  g_abortBox = previousBox;
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  if (box.window) DestroyWindow(box.window);
   SetCursor(oldCursor);
+  if (pages < 0) ReportFailure(failure);
   return pages >= 0;
 }
 

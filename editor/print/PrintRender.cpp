@@ -113,9 +113,15 @@ class LeditLines : public LineSource {
 
 }  // namespace
 
-int RenderScript(HDC dc, const RECT& area, PageOutput& out, const PrintJob& job) {
+int RenderScript(HDC dc, const RECT& area, PageOutput& out, const PrintJob& job,
+                 PrintFailure* failure, const std::function<bool()>& keepGoing) {
+  PrintFailure why = PrintFailure::None;
+  if (failure) *failure = why;
   HFONT font = MakePrinterFont(dc, job.options.font);
-  if (!font) return -1;
+  if (!font) {
+    if (failure) *failure = PrintFailure::StartDocument;
+    return -1;
+  }
   HGDIOBJ oldFont = SelectObject(dc, font);
   const int oldMode = SetBkMode(dc, TRANSPARENT);
 
@@ -134,7 +140,13 @@ int RenderScript(HDC dc, const RECT& area, PageOutput& out, const PrintJob& job)
   int pages = 0;
   const bool started = out.StartDocument(job.fileName);
   bool ok = started;
+  if (!started) why = PrintFailure::StartDocument;
   while (ok && !paginator.Done()) {
+    if (keepGoing && !keepGoing()) {
+      why = PrintFailure::Cancelled;
+      ok = false;
+      break;
+    }
     const unsigned number = paginator.PageNumber() + 1;
     const std::string header =
         ExpandPageFormat(job.options.headerFormat, job.fileName, number, job.dateTime);
@@ -149,7 +161,13 @@ int RenderScript(HDC dc, const RECT& area, PageOutput& out, const PrintJob& job)
     body.textWidth = area.right - columns.textLeft;
     body.tabStop = tabStop;
     // A page that cannot hold one line would never end the job.
-    if (!paginator.NextPage(body, &printed) || !out.StartPage()) {
+    if (!paginator.NextPage(body, &printed)) {
+      why = PrintFailure::PageTooSmall;
+      ok = false;
+      break;
+    }
+    if (!out.StartPage()) {
+      why = PrintFailure::Page;
       ok = false;
       break;
     }
@@ -169,6 +187,7 @@ int RenderScript(HDC dc, const RECT& area, PageOutput& out, const PrintJob& job)
       out.Text(area.left, layout.footerTop, footer);
     }
     if (!out.EndPage()) {
+      why = PrintFailure::Page;
       ok = false;
       break;
     }
@@ -179,6 +198,7 @@ int RenderScript(HDC dc, const RECT& area, PageOutput& out, const PrintJob& job)
   SetBkMode(dc, oldMode);
   SelectObject(dc, oldFont);
   DeleteObject(font);
+  if (failure) *failure = ok ? PrintFailure::None : why;
   return ok ? pages : -1;
 }
 

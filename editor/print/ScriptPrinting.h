@@ -29,8 +29,11 @@ struct PrintOptions {
 // the dialog's header, footer and line numbering, and the control's lines
 // (the selected lines when the dialog's range is the selection) are printed
 // on the chosen printer. `fileName` is what "&f" prints: the document's full
-// path, or its title when it has none. Returns true when the document was
-// printed; false when cancelled or when printing failed.
+// path, or its title when it has none. While the pages are sent, a small
+// modeless box over `owner` offers Cancel. A print that fails says why in a
+// message box (no printer, the printer does not start, a page too small for
+// one line, a page not sent). Returns true when the document was printed;
+// false when cancelled or when printing failed.
 bool PrintScript(HWND owner, HWND ledit, PrintOptions* options, const std::string& fileName);
 
 // Print Setup (57606): the system's print-setup dialog. The printer and page
@@ -87,12 +90,24 @@ struct PrintJob {
   PrintOptions options;
 };
 
+// Why a print job ended early.
+enum class PrintFailure {
+  None,
+  NoPrinter,      // no printer is installed
+  StartDocument,  // the printer font could not be made or the document not started
+  PageTooSmall,   // the area cannot hold a single line
+  Page,           // a page could not be started or ended
+  Cancelled,      // the user cancelled it
+};
+
 // Prints the job on `dc` (which measures the text) within `area`, sending the
 // drawing to `out`. The printer font is made from options.font for the DC's
-// resolution and selected into the DC while printing. Returns the number of
-// pages printed, or -1 when the document could not be started or a page
-// failed, or when the area cannot hold a single line.
-int RenderScript(HDC dc, const RECT& area, PageOutput& out, const PrintJob& job);
+// resolution and selected into the DC while printing. Before each page
+// `keepGoing` (when given) is asked whether to go on; a job it stops is given
+// up. Returns the number of pages printed, or -1 when the job failed or was
+// stopped; `failure` (when given) then says why.
+int RenderScript(HDC dc, const RECT& area, PageOutput& out, const PrintJob& job,
+                 PrintFailure* failure = nullptr, const std::function<bool()>& keepGoing = {});
 
 // The date and time of "&d" for now, "MM/DD/YY HH:MM:SS".
 std::string PrintDateTimeNow();

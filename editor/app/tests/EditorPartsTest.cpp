@@ -467,6 +467,7 @@ TEST_F(EditorParts, ToolbarTipsFollowTheMouseAndCanBeSwitchedOff) {
     bool shown = false;
     std::string first, next;
     bool hiddenByPress = false, hiddenByLeaving = false, shownWhileOff = true;
+    bool shownBeforeOff = false, hiddenBySwitchingOff = false;
   } seen;
   fw::SetDialogHandler([](const fw::DialogCall& call) -> INT_PTR {
     if (call.templateId != 5003) return IDCANCEL;
@@ -512,7 +513,12 @@ TEST_F(EditorParts, ToolbarTipsFollowTheMouseAndCanBeSwitchedOff) {
     GetWindowRect(frame, &frameRect);
     moveMouseTo({(frameRect.left + frameRect.right) / 2, frameRect.bottom - 40});
     seen.hiddenByLeaving = wintest::WaitFor([&] { return !tipVisible(); }, 5000);
+    // Switching tips off while one shows takes it off the screen.
+    pointAt(21);
+    seen.shownBeforeOff = wintest::WaitFor(tipVisible, 5000);
     SendMessageA(frame, WM_COMMAND, ID_OPTIONS_GENERAL, 0);  // switches tips off (below)
+    seen.hiddenBySwitchingOff = !tipVisible();
+    pointAt(10);
     pointAt(21);
     seen.shownWhileOff = wintest::WaitFor(tipVisible, 1500);
   });
@@ -522,6 +528,8 @@ TEST_F(EditorParts, ToolbarTipsFollowTheMouseAndCanBeSwitchedOff) {
   EXPECT_EQ("Check Syntax", seen.next);
   EXPECT_TRUE(seen.hiddenByPress);
   EXPECT_TRUE(seen.hiddenByLeaving);
+  EXPECT_TRUE(seen.shownBeforeOff);
+  EXPECT_TRUE(seen.hiddenBySwitchingOff) << "a tip on screen goes when tips are switched off";
   EXPECT_FALSE(seen.shownWhileOff);
   EXPECT_EQ("0", Setting("QX Misc Options", "ToolTipsEnabled"));
 }

@@ -85,6 +85,19 @@ TEST_F(EditorShell, OldShellRegistersSubclassesAndUnregistersThe3DLibrary) {
   EXPECT_EQ(0u, variables.second & WS_EX_TOOLWINDOW);
 }
 
+TEST_F(EditorShell, ColourChangeReachesThe3DLibraryOnAnOldShellOnly) {
+  SetVersionSource(OldShellVersion);
+  RunAndClose([](HWND frame) { SendMessageA(frame, WM_SYSCOLORCHANGE, 0, 0); });
+  std::string me = std::to_string(reinterpret_cast<uintptr_t>(GetModuleHandleA(nullptr)));
+  EXPECT_EQ("Ctl3dRegister " + me + "\nCtl3dAutoSubclass " + me +
+                "\nCtl3dColorChange 0\nCtl3dUnregister " + me + "\n",
+            wintest::ReadFile(log));
+  DeleteFileA(log.c_str());
+  SetVersionSource(NewShellVersion);
+  RunAndClose([](HWND frame) { SendMessageA(frame, WM_SYSCOLORCHANGE, 0, 0); });
+  EXPECT_EQ("", wintest::ReadFile(log));
+}
+
 TEST_F(EditorShell, NewShellLeavesThe3DLibraryAlone) {
   SetVersionSource(NewShellVersion);
   std::pair<DWORD, DWORD> variables{0, 0};
