@@ -132,6 +132,9 @@ struct CompileFail {
   throw CompileFail{number, line, text};
 }
 
+// Most arguments of Choose and Switch.
+constexpr int kMaxBuiltinChoices = 64;
+
 struct BuiltinInfo {
   const char* name;
   Builtin id;
@@ -189,6 +192,12 @@ const BuiltinInfo kBuiltins[] = {
     {"instrrev", Builtin::InStrRev, 2, 4, false, true},
     {"replace", Builtin::Replace, 3, 6, false, true},
     {"strcomp", Builtin::StrComp, 2, 3, false, true},
+    {"vartype", Builtin::VarType, 1, 1, false, true},
+    {"typename", Builtin::TypeName, 1, 1, false, true},
+    {"isarray", Builtin::IsArray, 1, 1, false, true},
+    {"iif", Builtin::IIf, 3, 3, false, true},
+    {"choose", Builtin::Choose, 2, kMaxBuiltinChoices, false, true},
+    {"switch", Builtin::Switch, 2, kMaxBuiltinChoices, false, true},
 };
 
 // Constants every script knows (a script's own declaration of the name comes first).
@@ -2111,11 +2120,26 @@ class Resolver {
         Storage(args[i], false);
         continue;
       }
+      // A bare array name is looked at as a whole by these.
+      if ((b->id == Builtin::IsArray || b->id == Builtin::VarType || b->id == Builtin::TypeName) &&
+          args[i]->kind == ExprKind::Name && IsArrayName(args[i]->name)) {
+        Storage(args[i], false);
+        continue;
+      }
       Rvalue(args[i]);
     }
     e = MakeExpr(ExprKind::Builtin, e->line);
     e->index = static_cast<int>(b->id);
     e->args = std::move(args);
+  }
+
+  bool IsArrayName(const std::string& name) {
+    Meaning m = Lookup(name);
+    if (m.kind != Meaning::Variable) return false;
+    Expr probe;
+    probe.kind = ExprKind::Var;
+    probe.loc = m.loc;
+    return ShapeOf(probe).isArray;
   }
 
   // Statements and functions of the dialect that this engine does not provide: a call of
@@ -2128,8 +2152,7 @@ class Resolver {
         "format",    "now",        "date",      "time",        "timer",        "dateserial",
         "datevalue", "timeserial", "year",      "month",       "day",          "weekday",
         "hour",      "minute",     "second",    "eof",         "lof",          "loc",
-        "freefile",  "dir",        "filelen",   "vartype",     "typename",     "isarray",
-        "isdate",    "isobject",   "iif",       "choose",      "switch",       "split",
+        "freefile",  "dir",        "filelen",   "isdate",      "isobject",     "split",
         "join",      "filter",     "array",     "lbound",      "ubound",       "cbool",
         "cbyte",     "cdate",      "cvar",      "err",         "erl",          "environ",
         "shell",     "doevents",   "sendkeys",  "appactivate", "createobject", "getobject",

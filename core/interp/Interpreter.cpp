@@ -490,6 +490,97 @@ class Runner {
     }
   };
 
+  // Functions that look at storage itself (arrays included) or evaluate only some of their
+  // arguments.
+  Value CallSpecialBuiltin(const Expr& e, Builtin id) {
+    if (id == Builtin::Choose) {
+      // Choose(index, a, b, ...): the index-th choice, Null when there is none.
+      int64_t k = static_cast<int64_t>(std::floor(ToDouble(Eval(*e.args[0]))));
+      if (k < 1 || k >= static_cast<int64_t>(e.args.size()) || !e.args[static_cast<size_t>(k)])
+        return Value::null();
+      return Eval(*e.args[static_cast<size_t>(k)]);
+    }
+    if (id == Builtin::Switch) {
+      // Switch(cond, value, cond, value, ...): the value of the first true condition.
+      if (e.args.size() % 2) Fail(kErrIllegalCall);
+      for (size_t k = 0; k + 1 < e.args.size(); k += 2) {
+        if (!e.args[k] || !e.args[k + 1]) Fail(kErrIllegalCall);
+        if (ToBool(Eval(*e.args[k]))) return Eval(*e.args[k + 1]);
+      }
+      return Value::null();
+    }
+    const Expr& x = *e.args[0];
+    Value room;
+    const Value* v;
+    TypeRef declared;
+    bool storage =
+        x.kind == ExprKind::Var || x.kind == ExprKind::Element || x.kind == ExprKind::Member;
+    if (storage) {
+      v = LValue(x, &declared);
+    } else {
+      room = Eval(x);
+      v = &room;
+    }
+    switch (id) {
+      case Builtin::IsMissing:
+        return Value::integer(v->kind == Kind::Missing ? -1 : 0);
+      case Builtin::IsArray:
+        return Value::integer(v->kind == Kind::Array ? -1 : 0);
+      case Builtin::VarType: {
+        // Variant subtypes; a record is 36, an array 8192 plus its element's subtype.
+        if (v->kind == Kind::Array) {
+          const TypeRef& el = v->array->element;
+          int sub = el.base == BaseType::Record    ? 36
+                    : el.base == BaseType::Variant ? 12
+                    : el.base == BaseType::Object  ? 9
+                                                   : VariantSubtypeOf(DefaultValue(el));
+          return Value::integer(8192 + sub);
+        }
+        if (v->kind == Kind::Record) return Value::integer(36);
+        return Value::integer(VariantSubtypeOf(*v));
+      }
+      default: {  // TypeName
+        auto name = [&](const Value& one) -> std::string {
+          switch (one.kind) {
+            case Kind::Empty:
+              return "Empty";
+            case Kind::Null:
+              return "Null";
+            case Kind::Integer:
+              return "Integer";
+            case Kind::Long:
+              return "Long";
+            case Kind::Single:
+              return "Single";
+            case Kind::Double:
+              return "Double";
+            case Kind::Currency:
+              return "Currency";
+            case Kind::String:
+              return "String";
+            case Kind::Object:
+              return "Nothing";
+            case Kind::Missing:
+              return "Error";
+            case Kind::Record:
+              return prog_.records[static_cast<size_t>(one.record->recordId)].name;
+            case Kind::Array:
+              break;
+          }
+          return "";
+        };
+        if (v->kind != Kind::Array) return Value::str(name(*v));
+        const TypeRef& el = v->array->element;
+        std::string element = el.base == BaseType::Variant  ? "Variant"
+                              : el.base == BaseType::Object ? "Object"
+                              : el.base == BaseType::Record
+                                  ? prog_.records[static_cast<size_t>(el.recordId)].name
+                                  : name(DefaultValue(el));
+        return Value::str(element + "()");
+      }
+    }
+  }
+
   // A compare argument: 0 compares character codes, 1 ignores case.
   static bool CompareMode(const Value& v) {
     int64_t mode = ToLong(v);
@@ -509,8 +600,18 @@ class Runner {
   Value CallBuiltin(const Expr& e) {
     auto id = static_cast<Builtin>(e.index);
     BuiltinArgs a;
-    if (id != Builtin::IsMissing)
-      for (const ExprPtr& x : e.args) a.push_back(x ? Eval(*x) : Value::missing());
+    switch (id) {
+      case Builtin::IsMissing:
+      case Builtin::VarType:
+      case Builtin::TypeName:
+      case Builtin::IsArray:
+      case Builtin::Choose:
+      case Builtin::Switch:
+        return CallSpecialBuiltin(e, id);  // arguments evaluated there, or not at all
+      default:
+        break;
+    }
+    for (const ExprPtr& x : e.args) a.push_back(x ? Eval(*x) : Value::missing());
     auto has = [&](size_t k) { return k < a.size() && a[k].kind != Kind::Missing; };
     auto count = [&](const Value& v) -> size_t {
       int64_t n = ToLong(v);
@@ -792,11 +893,8 @@ class Runner {
         return Value::integer(a[0].kind == Kind::Null ? -1 : 0);
       case Builtin::IsEmpty:
         return Value::integer(a[0].kind == Kind::Empty ? -1 : 0);
-      case Builtin::IsMissing: {
-        TypeRef t;
-        const Value* v = LValue(*e.args[0], &t);
-        return Value::integer(v->kind == Kind::Missing ? -1 : 0);
-      }
+      case Builtin::IIf:
+        return ToBool(a[0]) ? a[1] : a[2];
       case Builtin::Space: {
         size_t n = count(a[0]);
         if (n > StringLimit()) Fail(kErrStringSpace);

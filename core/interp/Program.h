@@ -61,6 +61,12 @@ enum class Builtin : uint8_t {
   InStrRev,
   Replace,
   StrComp,
+  VarType,
+  TypeName,
+  IsArray,
+  IIf,
+  Choose,
+  Switch,
 };
 
 // Where a name lives.

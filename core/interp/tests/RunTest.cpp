@@ -152,6 +152,21 @@ const RunCase kBodies[] = {
      "1); IsNull(StrComp(Null, \"a\"))",
      "-1  1 -1  0 -1 "},
     {"bad compare mode", "Print StrComp(\"a\", \"b\", 2)", "error 5 at 2: Illegal function call"},
+    // Types of values, and choosing values.
+    {"vartype typename isarray",
+     "Dim i As Integer, l As Long, s As String, d As Double, v, a(2) As Long, c As Currency\n"
+     "v = Null\n"
+     "Print VarType(i); VarType(l); VarType(s); VarType(d); VarType(v); VarType(Empty); "
+     "VarType(a); VarType(c)\n"
+     "Print TypeName(i); \" \"; TypeName(s); \" \"; TypeName(v); \" \"; TypeName(a); \" \"; "
+     "TypeName(1.5)\n"
+     "Print IsArray(a); IsArray(i); IsArray(a(1))",
+     " 2  3  8  5  1  0  8195  6 \nInteger String Null Long() Double\n-1  0  0 "},
+    {"iif choose switch",
+     "x = 5\nPrint IIf(x > 3, \"big\", \"small\"); Choose(2, \"a\", \"b\", \"c\"); "
+     "IsNull(Choose(4, \"a\")); Switch(x < 0, \"neg\", x = 5, \"five\", True, \"other\")",
+     "bigb-1 five"},
+    {"switch needs pairs", "Print Switch(True, 1, False)", "error 5 at 2: Illegal function call"},
     // Numeric functions.
     {"roots, powers, logarithms",
      "Print Sqr(16); Exp(0); Log(1); Round(Exp(1), 4); Round(Log(100) / Log(10), 6)",
