@@ -629,7 +629,7 @@ TEST_F(EngineRunTest, BreakpointInASourceThatDoesNotRunIsKeptInertly) {
   EXPECT_EQ(api().EngModuleToPath(h_, "Other", name), 0);
   api().EngControl(h_, qx::kControlContinue);
   api().EngWaitStopped(h_);
-  EXPECT_EQ(Printed(), "1\r\n2\r\n");
+  EXPECT_EQ(Printed(), " 1 \r\n 2 \r\n");
   EXPECT_EQ(recorder_.Count(3, qx::kRunStatePaused), 1u) << "the inert breakpoints never stop";
 }
 

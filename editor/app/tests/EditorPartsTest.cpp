@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -807,13 +808,15 @@ TEST_F(EditorParts, HostCommandNamesAndRestoresTheHostWindow) {
 // Dia&log... starts the dialog editor once and afterwards brings that one forward.
 TEST_F(EditorParts, DialogCommandStartsOneDialogEditor) {
   auto dialogEditors = [] {  // visible main windows of dialog editors
-    int n = 0;
+    // A window that moves in the Z-order while the list is walked may be met
+    // twice: count distinct windows.
+    std::set<HWND> found;
     for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
       char title[64] = {};
       GetWindowTextA(h, title, sizeof title);
-      if (IsWindowVisible(h) && std::string(title) == "Velmor Dialog Editor") ++n;
+      if (IsWindowVisible(h) && std::string(title) == "Velmor Dialog Editor") found.insert(h);
     }
-    return n;
+    return static_cast<int>(found.size());
   };
   int boxes = 0;
   fw::SetMessageBoxHandler([&](const fw::MessageBoxCall&) {

@@ -596,8 +596,8 @@ def check_editor_reads(writer, editor_open, wine_run, work):
         p = subprocess.run([wine_run, editor_open, path], stdout=subprocess.PIPE,
                            stderr=subprocess.PIPE, timeout=180)
         title = b"Velmor Basic Editor - " + os.path.basename(path).encode()
-        # The view shows one more, empty line after the last CR LF.
-        want = title + b"\r\n" + expected + b"\r\n"
+        # The view shows the lines of the text; a last CR LF ends the last line.
+        want = title + b"\r\n" + expected
         check(p.returncode == 0 and p.stdout == want,
               "the editor shows the text of %s (rc %d):\n%r\n%r" %
               (os.path.basename(path), p.returncode, p.stdout[:300], p.stderr[-300:]))
