@@ -56,12 +56,12 @@ function(qx_native_test name)
 endfunction()
 
 # qx_win32_test(NAME SOURCES... [LIBS ...] [TIMEOUT seconds] [DEPENDS targets...]
-#               [RESOURCES names...])
+#               [RESOURCE_LOCK names...])
 # A GoogleTest program of the Win32 tier, run under Wine by scripts/wine-run.sh.
 # It starts in bin/, beside the DLLs and programs it drives.
 #
 # Every process of the test prefix shares some state; a test that uses one of
-# these names it in RESOURCES, and CTest never runs two users of one name at once:
+# these names it in RESOURCE_LOCK, and CTest never runs two users of one name at once:
 #   clipboard              - the clipboard (reads or writes it, or a command whose
 #                            enabling depends on it)
 #   input_focus            - the foreground window, keyboard focus and the mouse:
@@ -104,7 +104,7 @@ function(qx_check_shared_resources name declared)
     foreach(resource ${QX_TEST_RESOURCES})
       if(NOT resource IN_LIST declared AND text MATCHES "${QX_USES_${resource}}")
         message(FATAL_ERROR "${name}: ${source} uses '${CMAKE_MATCH_0}' (the shared ${resource}); "
-                            "add RESOURCES ${resource} to its qx_win32_test")
+                            "add RESOURCE_LOCK ${resource} to its qx_win32_test")
       endif()
     endforeach()
   endforeach()
@@ -113,7 +113,7 @@ function(qx_win32_test name)
   if(NOT QX_WIN32)
     return()
   endif()
-  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;DEPENDS;RESOURCES" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;DEPENDS;RESOURCE_LOCK" ${ARGN})
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
@@ -125,14 +125,14 @@ function(qx_win32_test name)
   add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
   set_tests_properties(${name} PROPERTIES LABELS win32 TIMEOUT ${A_TIMEOUT}
                        ENVIRONMENT "QX_TEST_TIMEOUT=${A_TIMEOUT}")
-  foreach(resource ${A_RESOURCES})
+  foreach(resource ${A_RESOURCE_LOCK})
     if(NOT resource IN_LIST QX_TEST_RESOURCES)
       message(FATAL_ERROR "${name}: unknown shared resource '${resource}' (known: ${QX_TEST_RESOURCES})")
     endif()
   endforeach()
-  qx_check_shared_resources(${name} "${A_RESOURCES}" ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
-  if(A_RESOURCES)
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_RESOURCES}")
+  qx_check_shared_resources(${name} "${A_RESOURCE_LOCK}" ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
+  if(A_RESOURCE_LOCK)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK "${A_RESOURCE_LOCK}")
   endif()
 endfunction()
 
