@@ -24,6 +24,17 @@ void Command(HWND frame, UINT id) {
   wintest::Pump();
 }
 
+void Key(HWND view, UINT vk, bool shift) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[VK_SHIFT] = shift ? 0x80 : 0;
+  SetKeyboardState(state);
+  SendMessageA(view, WM_KEYDOWN, vk, 0);
+  state[VK_SHIFT] = 0;
+  SetKeyboardState(state);
+  wintest::Pump();
+}
+
 std::string ClipboardText() {
   std::string text;
   if (!OpenClipboard(nullptr)) return "<no clipboard>";

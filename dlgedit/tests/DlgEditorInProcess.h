@@ -18,6 +18,10 @@ CQxDlgView* StartDialogEditor(HWND* frame);
 // Sends a command to the main window and handles what it caused.
 void Command(HWND frame, UINT id);
 
+// Presses a key in the design surface, with Shift held or not, and handles
+// what it caused.
+void Key(HWND view, UINT vk, bool shift = false);
+
 // The clipboard's text ("<no clipboard>" when it cannot be opened).
 std::string ClipboardText();
 

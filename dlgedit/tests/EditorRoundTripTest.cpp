@@ -46,14 +46,7 @@ CMainFrame& Frame() {
 }
 
 void Key(UINT vk, bool shift = false) {
-  BYTE state[256];
-  GetKeyboardState(state);
-  state[VK_SHIFT] = shift ? 0x80 : 0;
-  SetKeyboardState(state);
-  SendMessageA(g_view->m_hWnd, WM_KEYDOWN, vk, 0);
-  state[VK_SHIFT] = 0;
-  SetKeyboardState(state);
-  Pump();
+  dlgtest::Key(g_view->m_hWnd, vk, shift);
 }
 
 // Puts text (and, when given, a bitmap) on the clipboard as one set of formats.
